@@ -1,0 +1,153 @@
+#include "platform/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+namespace tavrinex::platform {
+
+namespace {
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+  private:
+    int fd_;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string temporaryName(const std::filesystem::path& file) {
+    static thread_local std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string suffix = ".tmp-";
+    for (int i = 0; i < 10; ++i) {
+        suffix += kDigits[generator() % 36];
+    }
+    return "." + file.filename().string() + suffix;
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& file) {
+    std::filesystem::path folder = file.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        return std::nullopt;
+    }
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(n));
+    }
+    return content;
+}
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    const std::filesystem::path folder = folderOf(file);
+    struct stat old {};
+    const bool existed = ::stat(file.c_str(), &old) == 0;
+
+    std::filesystem::path temporary;
+    int raw = -1;
+    for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
+        temporary = folder / temporaryName(file);
+        raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (raw < 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    if (raw < 0) {
+        return false;
+    }
+    FileDescriptor fd(raw);
+    bool ok = writeAll(fd.get(), bytes);
+    if (ok && existed) {
+        ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+    }
+    ok = ok && ::fsync(fd.get()) == 0;
+    ok = (::close(fd.release()) == 0) && ok;
+    ok = ok && ::rename(temporary.c_str(), file.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) {
+        ::fsync(dir.get());
+    }
+    return true;
+}
+
+bool updateFileLocked(
+    const std::filesystem::path& file,
+    const std::function<std::optional<std::string>(const std::optional<std::string>&)>& edit) {
+    // The lock sits on the folder, not the file: the file is replaced by a
+    // rename on every write, so a lock on its inode would not be seen by the
+    // next writer. Without a lock (an unreadable folder) the update still
+    // runs; only the protection against a simultaneous writer is lost.
+    FileDescriptor dir(::open(folderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) {
+        while (::flock(dir.get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    std::optional<std::string> current = readWholeFile(file);
+    bool ok = false;
+    // A file that exists but cannot be read is never replaced: the edit
+    // would start from nothing and the old content would be lost.
+    if (current.has_value() || ::access(file.c_str(), F_OK) != 0) {
+        std::optional<std::string> next = edit(current);
+        ok = next.has_value() && writeFileAtomically(file, *next);
+    }
+    if (dir.get() >= 0) {
+        ::flock(dir.get(), LOCK_UN);
+    }
+    return ok;
+}
+
+}  // namespace tavrinex::platform

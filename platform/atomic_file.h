@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrinex::platform {
+
+// Reads a whole file. Empty optional when it does not exist or cannot be read.
+std::optional<std::string> readWholeFile(const std::filesystem::path& file);
+
+// Writes `bytes` to a new file in the same folder, flushes it to disk and
+// renames it over `file`, so that a crash or a full disk leaves the old file
+// whole. A file that existed keeps its permission bits; a new one gets 0666
+// less the umask. Returns false when anything fails (the old file is then
+// unchanged and no temporary file is left behind).
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Read-modify-write under an exclusive lock on the file's folder, so that two
+// processes that update the same file one after the other both keep their
+// changes. `edit` receives the current content (empty optional when the file
+// does not exist) and returns the new content, or an empty optional to leave
+// the file as it is. Returns false when the edit declined or the write failed.
+bool updateFileLocked(
+    const std::filesystem::path& file,
+    const std::function<std::optional<std::string>(const std::optional<std::string>&)>& edit);
+
+}  // namespace tavrinex::platform

@@ -1,0 +1,41 @@
+#include "platform/text_format.h"
+
+namespace tavrinex::platform {
+
+namespace {
+
+std::string fill(std::string_view format, char conversion, std::string_view argument) {
+    std::string out;
+    out.reserve(format.size() + argument.size());
+    bool filled = false;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 == format.size()) {
+            out += format[i];
+            continue;
+        }
+        const char next = format[i + 1];
+        if (next == '%') {
+            out += '%';
+            ++i;
+        } else if (next == conversion && !filled) {
+            out += argument;
+            filled = true;
+            ++i;
+        } else {
+            out += '%';
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string formatText(std::string_view format, long long value) {
+    return fill(format, 'd', std::to_string(value));
+}
+
+std::string formatText(std::string_view format, std::string_view value) {
+    return fill(format, 's', value);
+}
+
+}  // namespace tavrinex::platform
