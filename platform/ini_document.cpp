@@ -147,8 +147,8 @@ std::size_t IniDocument::sectionEnd(std::size_t header) const {
     return i;
 }
 
-std::optional<std::string_view> IniDocument::value(std::string_view section,
-                                                   std::string_view key) const {
+std::optional<std::string> IniDocument::value(std::string_view section,
+                                              std::string_view key) const {
     const std::size_t header = findSection(section);
     if (header == npos) {
         return std::nullopt;
@@ -156,7 +156,7 @@ std::optional<std::string_view> IniDocument::value(std::string_view section,
     const std::size_t end = sectionEnd(header);
     for (std::size_t i = header + 1; i < end; ++i) {
         if (lines_[i].kind == Kind::Entry && equalsIgnoreCase(lines_[i].name, key)) {
-            return std::string_view(lines_[i].value);
+            return lines_[i].value;
         }
     }
     return std::nullopt;

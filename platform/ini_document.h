@@ -26,7 +26,7 @@ class IniDocument {
     // (new files: UTF-8 and "\n").
     std::string serialize() const;
 
-    std::optional<std::string_view> value(std::string_view section, std::string_view key) const;
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
     bool hasSection(std::string_view section) const;
     std::vector<std::string> sectionNames() const;
     std::vector<std::pair<std::string, std::string>> entries(std::string_view section) const;

@@ -103,11 +103,8 @@ std::optional<std::string> KeyStore::rawValue(std::string_view key, std::string_
     if (!bytes) {
         return std::nullopt;
     }
-    std::optional<std::string_view> value = IniDocument::parse(*bytes).value(key, name);
-    if (!value) {
-        return std::nullopt;
-    }
-    return std::string(*value);
+    const IniDocument doc = IniDocument::parse(*bytes);
+    return doc.value(key, name);
 }
 
 ValueStatus KeyStore::readDword(std::string_view key, std::string_view name,

@@ -19,11 +19,7 @@ std::optional<std::string> rawValue(const std::filesystem::path& file, std::stri
         return std::nullopt;
     }
     IniDocument doc = IniDocument::parse(*bytes);
-    std::optional<std::string_view> value = doc.value(section, key);
-    if (!value) {
-        return std::nullopt;
-    }
-    return std::string(*value);
+    return doc.value(section, key);
 }
 
 std::string_view stripQuotes(std::string_view value) {
