@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/ini_cache.h"
 #include "platform/ini_document.h"
 #include "platform/paths.h"
 
@@ -78,8 +79,8 @@ bool unescape(std::string_view quoted, std::string& out) {
 KeyStore::KeyStore(std::filesystem::path file) : file_(std::move(file)) {}
 
 bool KeyStore::keyExists(std::string_view key) const {
-    std::optional<std::string> bytes = readWholeFile(file_);
-    return bytes && IniDocument::parse(*bytes).hasSection(key);
+    std::shared_ptr<const IniDocument> doc = loadIniDocument(file_);
+    return doc && doc->hasSection(key);
 }
 
 bool KeyStore::createKey(std::string_view key) {
@@ -99,12 +100,11 @@ bool KeyStore::createKey(std::string_view key) {
 }
 
 std::optional<std::string> KeyStore::rawValue(std::string_view key, std::string_view name) const {
-    std::optional<std::string> bytes = readWholeFile(file_);
-    if (!bytes) {
+    std::shared_ptr<const IniDocument> doc = loadIniDocument(file_);
+    if (!doc) {
         return std::nullopt;
     }
-    const IniDocument doc = IniDocument::parse(*bytes);
-    return doc.value(key, name);
+    return doc->value(key, name);
 }
 
 ValueStatus KeyStore::readDword(std::string_view key, std::string_view name,

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/atomic_file.h"
+#include "platform/ini_cache.h"
 #include "platform/ini_document.h"
 #include "platform/utf.h"
 
@@ -14,12 +15,11 @@ namespace {
 
 std::optional<std::string> rawValue(const std::filesystem::path& file, std::string_view section,
                                     std::string_view key) {
-    std::optional<std::string> bytes = readWholeFile(file);
-    if (!bytes) {
+    std::shared_ptr<const IniDocument> doc = loadIniDocument(file);
+    if (!doc) {
         return std::nullopt;
     }
-    IniDocument doc = IniDocument::parse(*bytes);
-    return doc.value(section, key);
+    return doc->value(section, key);
 }
 
 std::string_view stripQuotes(std::string_view value) {
@@ -123,11 +123,8 @@ bool iniDeleteSection(const std::filesystem::path& file, std::string_view sectio
 }
 
 std::vector<std::string> iniSectionNames(const std::filesystem::path& file) {
-    std::optional<std::string> bytes = readWholeFile(file);
-    if (!bytes) {
-        return {};
-    }
-    return IniDocument::parse(*bytes).sectionNames();
+    std::shared_ptr<const IniDocument> doc = loadIniDocument(file);
+    return doc ? doc->sectionNames() : std::vector<std::string>();
 }
 
 }  // namespace tavrinex::platform

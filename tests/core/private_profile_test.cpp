@@ -221,3 +221,21 @@ TEST(PrivateProfile, TwoProcessesWritingAtOnceKeepEveryValue) {
 
 }  // namespace
 }  // namespace tavrinex::platform
+
+namespace tavrinex::platform {
+namespace {
+
+TEST(PrivateProfile, ReadsSeeEveryChangeToTheFile) {
+    TempFolder folder;
+    const auto file = folder.write("c.ini", "[S]\nk=one\n");
+    EXPECT_EQ(iniReadString(file, "S", "k", "", 260), "one");
+    ASSERT_TRUE(iniWriteString(file, "S", "k", "two"));  // replaced by rename
+    EXPECT_EQ(iniReadString(file, "S", "k", "", 260), "two");
+    folder.write("c.ini", "[S]\nk=three\n");  // rewritten in place by another program
+    EXPECT_EQ(iniReadString(file, "S", "k", "", 260), "three");
+    std::filesystem::remove(file);
+    EXPECT_EQ(iniReadString(file, "S", "k", "gone", 260), "gone");
+}
+
+}  // namespace
+}  // namespace tavrinex::platform
