@@ -5,8 +5,8 @@
 
 #include "app/language_keys.h"
 #include "app/language_texts.h"
-#include "platform/ini_document.h"
 #include "platform/atomic_file.h"
+#include "platform/ini_document.h"
 
 namespace {
 
@@ -17,11 +17,10 @@ void BM_LookUpEveryKey(benchmark::State& state) {
     const int index = static_cast<int>(state.range(0));
     for (auto _ : state) {
         for (const LanguageKey& key : languageKeys()) {
-            benchmark::DoNotOptimize(key.section == TextSection::Text
-                                         ? GetText(context, key.key, index)
-                                     : key.section == TextSection::Light
-                                         ? GetLightText(context, key.key, index)
-                                         : GetModeText(context, key.key, index));
+            benchmark::DoNotOptimize(
+                key.section == TextSection::Text    ? GetText(context, key.key, index)
+                : key.section == TextSection::Light ? GetLightText(context, key.key, index)
+                                                    : GetModeText(context, key.key, index));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(languageKeys().size()));
@@ -30,7 +29,8 @@ BENCHMARK(BM_LookUpEveryKey)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ParseLanguageFile(benchmark::State& state) {
     const std::string bytes =
-        platform::readWholeFile(std::filesystem::path(TAVRINEX_BIN_DIR) / "Lang0409.ini").value_or("");
+        platform::readWholeFile(std::filesystem::path(TAVRINEX_BIN_DIR) / "Lang0409.ini")
+            .value_or("");
     for (auto _ : state) {
         benchmark::DoNotOptimize(platform::IniDocument::parse(bytes));
     }

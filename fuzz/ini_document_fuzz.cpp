@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The program only writes valid UTF-8 texts (a UTF-16 file could not hold
     // anything else), so the value is made valid first.
-    const std::string value = tavrinex::platform::utf16ToUtf8(
-        tavrinex::platform::utf8ToUtf16(bytes.substr(0, 64)));
+    const std::string value =
+        tavrinex::platform::utf16ToUtf8(tavrinex::platform::utf8ToUtf16(bytes.substr(0, 64)));
     doc.set("Fuzz", "key", value);
     const IniDocument again = IniDocument::parse(doc.serialize());
     if (again.value("Fuzz", "key") != doc.value("Fuzz", "key")) {
