@@ -1,9 +1,8 @@
 #include "platform/key_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "support/child_processes.h"
 #include "support/temp_folder.h"
 
 namespace tavrinex::platform {
@@ -84,26 +83,16 @@ TEST(KeyStore, TwoProcessesWritingAtOnceKeepEveryValue) {
     TempFolder folder;
     const auto file = folder / "registry.ini";
     constexpr int kWrites = 40;
-    pid_t children[2];
-    for (int child = 0; child < 2; ++child) {
-        children[child] = ::fork();
-        ASSERT_GE(children[child], 0);
-        if (children[child] == 0) {
-            KeyStore store(file);
-            bool ok = true;
-            for (int i = 0; i < kWrites; ++i) {
-                ok = store.writeDword(kKey, "v" + std::to_string(child * kWrites + i),
-                                      static_cast<std::uint32_t>(i)) &&
-                     ok;
-            }
-            ::_exit(ok ? 0 : 1);
+    ASSERT_TRUE(tavrinex::testing::runInChildProcesses(2, [&](int child) {
+        KeyStore store(file);
+        bool ok = true;
+        for (int i = 0; i < kWrites; ++i) {
+            ok = store.writeDword(kKey, "v" + std::to_string(child * kWrites + i),
+                                  static_cast<std::uint32_t>(i)) &&
+                 ok;
         }
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return ok;
+    }));
     KeyStore store(file);
     for (int n = 0; n < 2 * kWrites; ++n) {
         std::uint32_t value = 0;

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/ini_document.h"
+#include "support/child_processes.h"
 #include "support/temp_folder.h"
 
 namespace tavrinex::platform {
@@ -190,25 +190,15 @@ TEST(PrivateProfile, TwoProcessesWritingAtOnceKeepEveryValue) {
     TempFolder folder;
     const auto file = folder / "shared.ini";
     constexpr int kWrites = 40;
-    pid_t children[2];
-    for (int child = 0; child < 2; ++child) {
-        children[child] = ::fork();
-        ASSERT_GE(children[child], 0);
-        if (children[child] == 0) {
-            bool ok = true;
-            for (int i = 0; i < kWrites; ++i) {
-                ok = iniWriteString(file, "S",
-                                    "p" + std::to_string(child) + "_" + std::to_string(i), "v") &&
-                     ok;
-            }
-            ::_exit(ok ? 0 : 1);
+    ASSERT_TRUE(tavrinex::testing::runInChildProcesses(2, [&](int child) {
+        bool ok = true;
+        for (int i = 0; i < kWrites; ++i) {
+            ok = iniWriteString(file, "S", "p" + std::to_string(child) + "_" + std::to_string(i),
+                                "v") &&
+                 ok;
         }
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return ok;
+    }));
     for (int child = 0; child < 2; ++child) {
         for (int i = 0; i < kWrites; ++i) {
             EXPECT_EQ(
