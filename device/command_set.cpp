@@ -1,0 +1,196 @@
+#include "device/command_set.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "app/app_shared.h"
+#include "device/report_frame.h"
+#include "device/transport.h"
+
+namespace tavrinex::device {
+
+namespace {
+
+struct Reply {
+    int result = 0;
+    ReportFrame frame{};
+};
+
+// One command: frame it, send it, map the reply status to a result.
+Reply transact(Command command, std::size_t length, std::uint16_t offset,
+               std::span<const std::uint8_t> payload = {}) {
+    const ReportFrame request =
+        buildRequestFrame(static_cast<std::uint8_t>(command), static_cast<std::uint8_t>(length),
+                          offset, payload);
+    Reply reply;
+    std::size_t replyLength = 0;
+    reply.result = TransactReport(request.data(), request.size(), reply.frame.data(),
+                                  reply.frame.size(), &replyLength);
+    if (reply.result == kTransportOk) {
+        if (reply.frame[7] == kStatusError) {
+            reply.result = kReplyError;
+        } else if (reply.frame[7] == kStatusRefused) {
+            reply.result = kReplyRefused;
+        }
+    }
+    return reply;
+}
+
+std::span<const std::uint8_t> payloadOf(const Reply& reply) {
+    return std::span<const std::uint8_t>(reply.frame).subspan(kPayloadOffset);
+}
+
+// A 378-byte table at `base`, chunk by chunk; reads copy each answered
+// chunk, writes send `source`'s chunks. Stops at the first failure.
+int transferTable(Command command, std::uint16_t base, std::uint8_t* destination,
+                  const std::uint8_t* source) {
+    for (std::size_t offset = 0; offset < kKeyTableSize; offset += kPayloadSize) {
+        const std::size_t length = std::min(kPayloadSize, kKeyTableSize - offset);
+        const std::uint16_t frameOffset = static_cast<std::uint16_t>(base + offset);
+        const Reply reply =
+            source != nullptr ? transact(command, length, frameOffset, {source + offset, length})
+                              : transact(command, length, frameOffset);
+        if (reply.result != kTransportOk) {
+            return reply.result;
+        }
+        if (destination != nullptr) {
+            std::copy_n(payloadOf(reply).begin(), length, destination + offset);
+        }
+    }
+    return kTransportOk;
+}
+
+int transferMacroArea(Command command, std::uint8_t* destination, const std::uint8_t* source,
+                      std::size_t count) {
+    if (count > 0x10000) {
+        return kTransportNotSent;  // the frame's offset is 16 bits
+    }
+    for (std::size_t offset = 0; offset < count; offset += kPayloadSize) {
+        const std::size_t length = offset + kPayloadSize < count ? kPayloadSize : count - offset;
+        const std::uint16_t frameOffset = static_cast<std::uint16_t>(offset);
+        const Reply reply =
+            source != nullptr ? transact(command, length, frameOffset, {source + offset, length})
+                              : transact(command, length, frameOffset);
+        if (reply.result != kTransportOk) {
+            return reply.result;
+        }
+        if (destination != nullptr) {
+            std::copy_n(payloadOf(reply).begin(), length, destination + offset);
+        }
+    }
+    return kTransportOk;
+}
+
+}  // namespace
+
+int BeginDeviceWrite() { return transact(Command::BeginWrite, 0, 0).result; }
+
+int EndDeviceWrite() {
+    // Give the keyboard time to finish storing what the sequence wrote.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return transact(Command::EndWrite, 0, 0).result;
+}
+
+int ReadSettingsBlock(SettingsBlock& destination) {
+    const Reply reply = transact(Command::ReadSettings, kSettingsBlockSize, 0);
+    if (reply.result == kTransportOk) {
+        std::copy_n(payloadOf(reply).begin(), kSettingsBlockSize, destination.begin());
+    }
+    return reply.result;
+}
+
+int WriteSettingsBlock(const SettingsBlock& source) {
+    return transact(Command::WriteSettings, kSettingsBlockSize, 0, source).result;
+}
+
+int ReadProfileSettings(std::span<std::uint8_t, 56> destination, int length, int offset) {
+    const Reply reply = transact(Command::ReadProfileSettings,
+                                 static_cast<std::size_t>(std::clamp(length, 0, 255)),
+                                 static_cast<std::uint16_t>(offset));
+    std::copy_n(payloadOf(reply).begin(), kPayloadSize, destination.begin());
+    return reply.result;
+}
+
+int WriteProfileSettings(std::span<const std::uint8_t> data, int offset) {
+    if (data.size() > kPayloadSize) {
+        return kTransportNotSent;
+    }
+    return transact(Command::WriteProfileSettings, data.size(), static_cast<std::uint16_t>(offset),
+                    data)
+        .result;
+}
+
+int ReadDefaultKeyTable(KeyTable& destination) {
+    KeyTable table{};
+    const int result = transferTable(Command::ReadDefaultKeyTable, 0, table.data(), nullptr);
+    if (result == kTransportOk) {
+        destination = table;
+    }
+    return result;
+}
+
+int ReadKeyTableBlock(KeyTable& destination, int profile) {
+    if (profile < 0 || profile > 2) {
+        return kBadProfile;
+    }
+    return transferTable(Command::ReadKeyTable, static_cast<std::uint16_t>(profile * kKeyTableSize),
+                         destination.data(), nullptr);
+}
+
+int WriteKeyTableBlock(const KeyTable& source, int profile) {
+    if (profile < 0 || profile > 2) {
+        return kBadProfile;
+    }
+    return transferTable(Command::WriteKeyTable,
+                         static_cast<std::uint16_t>(profile * kKeyTableSize), nullptr,
+                         source.data());
+}
+
+int ReadMacroArea(std::span<std::uint8_t> destination) {
+    return transferMacroArea(Command::ReadMacroArea, destination.data(), nullptr,
+                             destination.size());
+}
+
+int WriteMacroArea(std::span<const std::uint8_t> source) {
+    return transferMacroArea(Command::WriteMacroArea, nullptr, source.data(), source.size());
+}
+
+int WriteKeyColours(std::span<const std::uint8_t> data, int led, int profile) {
+    if (data.size() > kPayloadSize) {
+        return kTransportNotSent;
+    }
+    const int offset = profile * static_cast<int>(kKeyColourPage) + led * 3;
+    return transact(Command::WriteKeyColours, data.size(), static_cast<std::uint16_t>(offset), data)
+        .result;
+}
+
+int GetCurrentProfile() {
+    AppShared& shared = appShared();
+    const int cached = shared.currentProfile.load();
+    if (cached != -1) {
+        return cached;
+    }
+    SettingsBlock block{};
+    if (ReadSettingsBlock(block) != kTransportOk) {
+        return -1;
+    }
+    shared.currentProfile.store(block[kSettingsActiveProfile]);
+    return block[kSettingsActiveProfile];
+}
+
+void SetCurrentProfile(int profile) {
+    if (profile < 0) {
+        return;
+    }
+    SettingsBlock block{};
+    if (ReadSettingsBlock(block) != kTransportOk) {
+        return;
+    }
+    block[kSettingsActiveProfile] = static_cast<std::uint8_t>(profile);
+    appShared().currentProfile.store(WriteSettingsBlock(block) == kTransportOk
+                                         ? block[kSettingsActiveProfile]
+                                         : -1);
+}
+
+}  // namespace tavrinex::device

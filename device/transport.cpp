@@ -1,0 +1,167 @@
+#include "device/transport.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <thread>
+
+#include "device/hidserv_binding.h"
+#include "device/report_frame.h"
+#include "device/selectors.h"
+
+namespace tavrinex::device {
+
+namespace {
+
+std::mutex g_transactionMutex;  // one transaction at a time
+std::mutex g_timingsMutex;
+TransportTimings g_timings;
+
+}  // namespace
+
+void ReplyHandOff::arm(std::uint8_t* buffer, std::size_t capacity) {
+    std::lock_guard lock(mutex_);
+    buffer_ = buffer;
+    capacity_ = capacity;
+    signalled_ = false;
+    busy_ = true;
+}
+
+void ReplyHandOff::disarm() {
+    std::lock_guard lock(mutex_);
+    busy_ = false;
+    buffer_ = nullptr;
+    capacity_ = 0;
+}
+
+bool ReplyHandOff::busy() const {
+    std::lock_guard lock(mutex_);
+    return busy_;
+}
+
+void ReplyHandOff::intake(const std::uint8_t* data, std::size_t count) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!busy_ || buffer_ == nullptr) {
+            return;
+        }
+        length_ = std::min(count, capacity_);
+        if (length_ > 0 && data != nullptr) {
+            std::memcpy(buffer_, data, length_);
+        }
+        signalled_ = true;
+    }
+    signal_.notify_one();
+}
+
+ReplyHandOff::Wait ReplyHandOff::wait(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    if (!signal_.wait_for(lock, timeout, [this] { return signalled_; })) {
+        return Wait::TimedOut;
+    }
+    signalled_ = false;
+    // The caller now reads its buffer: a second reply to the same request
+    // must not write into it meanwhile, so only the first one is taken.
+    buffer_ = nullptr;
+    return Wait::Signalled;
+}
+
+std::size_t ReplyHandOff::replyLength() const {
+    std::lock_guard lock(mutex_);
+    return length_;
+}
+
+ReplyHandOff& replyHandOff() {
+    static ReplyHandOff handOff;
+    return handOff;
+}
+
+void setTransportTimings(const TransportTimings& timings) {
+    std::lock_guard lock(g_timingsMutex);
+    g_timings = timings;
+}
+
+TransportTimings transportTimings() {
+    std::lock_guard lock(g_timingsMutex);
+    return g_timings;
+}
+
+void ReplyIntake(const std::uint8_t* data, std::size_t count) {
+    replyHandOff().intake(data, count);
+}
+
+int TransactReport(const std::uint8_t* request, std::size_t length, std::uint8_t* reply,
+                   std::size_t capacity, std::size_t* replyLength) {
+    std::lock_guard transaction(g_transactionMutex);
+    if (replyLength != nullptr) {
+        *replyLength = 0;
+    }
+    const HidServLibrary* lib = hidServ();
+    if (lib == nullptr) {
+        return kTransportNoDevice;
+    }
+    if (lib->RequestGetDeviceCount(
+            &kControlSelector, nullptr, HIDSERV_TAG_NONE,
+            HidServRequestCheck(&kControlSelector, nullptr, HIDSERV_TAG_NONE, nullptr, 0),
+            0) <= 0) {
+        return kTransportNoDevice;
+    }
+
+    ReportFrame frame{};
+    if (request != nullptr) {
+        std::memcpy(frame.data(), request, std::min(length, kReportSize));
+    }
+    const std::uint32_t check =
+        HidServRequestCheck(&kControlSelector, nullptr, HIDSERV_TAG_NONE, frame.data(), kReportSize);
+    const TransportTimings timings = transportTimings();
+    ReplyHandOff& handOff = replyHandOff();
+
+    // Every way out clears the busy flag.
+    struct Disarm {
+        ReplyHandOff& handOff;
+        ~Disarm() { handOff.disarm(); }
+    } disarmOnExit{handOff};
+
+    int attempts = 0;
+    for (;;) {
+        if (handOff.busy()) {
+            std::this_thread::sleep_for(timings.busyPause);
+            handOff.disarm();
+        }
+        handOff.arm(reply, capacity);
+        if (lib->RequestWriteOne(&kControlSelector, nullptr, HIDSERV_TAG_NONE, frame.data(),
+                                 kReportSize, check, 0) <= 0) {
+            return kTransportNotSent;
+        }
+        bool retry = false;
+        if (handOff.wait(timings.replyWait) == ReplyHandOff::Wait::TimedOut) {
+            retry = true;
+        } else if (capacity < 4 || reply[3] != frame[3]) {
+            retry = true;  // not the answer to this command
+        } else if (capacity > 7 && (reply[7] == kStatusError || reply[7] == kStatusRefused)) {
+            if (++attempts >= 3) {
+                if (replyLength != nullptr) {
+                    *replyLength = handOff.replyLength();
+                }
+                return kTransportOk;
+            }
+            handOff.disarm();
+            std::this_thread::sleep_for(timings.retryPause);
+            continue;
+        } else {
+            if (replyLength != nullptr) {
+                *replyLength = handOff.replyLength();
+            }
+            return kTransportOk;
+        }
+        if (retry) {
+            if (++attempts >= 3) {
+                return kTransportNoReply;
+            }
+            handOff.disarm();
+            std::this_thread::sleep_for(timings.retryPause);
+        }
+    }
+}
+
+}  // namespace tavrinex::device

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace tavrinex::device {
+
+// Transport results.
+inline constexpr int kTransportOk = 1;
+inline constexpr int kTransportNoDevice = 0;   // no keyboard, or the wait failed
+inline constexpr int kTransportNotSent = -1;   // the library did not send the report
+inline constexpr int kTransportNoReply = -2;   // three attempts, no matching reply
+
+// The waits of a transaction. Tests shorten them; the program keeps these.
+struct TransportTimings {
+    std::chrono::milliseconds replyWait{1000};
+    std::chrono::milliseconds retryPause{10};
+    std::chrono::milliseconds busyPause{1001};
+};
+
+// Where the library's callback hands a command reply to the transaction
+// waiting for it. One per process: one transaction at a time owns it.
+class ReplyHandOff {
+public:
+    // Arms the hand-off for a caller's buffer: the event is reset, busy set.
+    void arm(std::uint8_t* buffer, std::size_t capacity);
+    // Clears the busy flag; later replies are dropped.
+    void disarm();
+    bool busy() const;
+    // From the callback: with busy clear the reply is dropped; otherwise at
+    // most the caller's capacity is copied and the event is set.
+    void intake(const std::uint8_t* data, std::size_t count);
+    enum class Wait { Signalled, TimedOut };
+    // Waits for the event (auto-reset). Once signalled, further replies are
+    // dropped until the next arm().
+    Wait wait(std::chrono::milliseconds timeout);
+    // Length of the last reply taken in.
+    std::size_t replyLength() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable signal_;
+    bool signalled_ = false;
+    bool busy_ = false;
+    std::uint8_t* buffer_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t length_ = 0;
+};
+
+ReplyHandOff& replyHandOff();
+
+void setTransportTimings(const TransportTimings& timings);
+TransportTimings transportTimings();
+
+// Sends one command report on the control channel and waits for the reply
+// with the same command byte: see the result constants. `request` is sent
+// zero-padded or cut to 64 bytes; the reply is cut to `capacity`.
+// Transactions of all threads run one at a time.
+int TransactReport(const std::uint8_t* request, std::size_t length, std::uint8_t* reply,
+                   std::size_t capacity, std::size_t* replyLength);
+
+// Reply intake for the library's callback (control channel, input data).
+void ReplyIntake(const std::uint8_t* data, std::size_t count);
+
+}  // namespace tavrinex::device

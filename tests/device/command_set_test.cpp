@@ -1,0 +1,208 @@
+#include "device/command_set.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "app/app_shared.h"
+#include "device/virtual_keyboard_fixture.h"
+
+namespace tavrinex::device {
+namespace {
+
+using CommandSet = tavrinex::testing::VirtualKeyboardTest;
+
+struct Chunk {
+    std::uint8_t command;
+    std::uint8_t length;
+    std::uint16_t offset;
+};
+
+std::vector<Chunk> chunksOf(const std::vector<ReportFrame>& reports) {
+    std::vector<Chunk> chunks;
+    for (const ReportFrame& frame : reports) {
+        chunks.push_back({frame[3], frame[4], static_cast<std::uint16_t>(frame[5] | frame[6] << 8)});
+    }
+    return chunks;
+}
+
+TEST_F(CommandSet, KeyTablesTravelInSevenChunksAtTheProfilesBase) {
+    KeyTable table{};
+    std::iota(table.begin(), table.end(), 0);
+    ASSERT_EQ(BeginDeviceWrite(), 1);
+    ASSERT_EQ(WriteKeyTableBlock(table, 2), 1);
+    ASSERT_EQ(EndDeviceWrite(), 1);
+    auto chunks = chunksOf(sentReports());
+    ASSERT_EQ(chunks.size(), 9u);  // begin, seven chunks, end
+    EXPECT_EQ(chunks.front().command, 1);
+    EXPECT_EQ(chunks.back().command, 2);
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(chunks[1 + k].command, 8);
+        EXPECT_EQ(chunks[1 + k].length, k < 6 ? 56 : 42);
+        EXPECT_EQ(chunks[1 + k].offset, 2 * 378 + 56 * k);
+    }
+    const auto stored = area(HIDSERV_AREA_KEY_TABLES);
+    ASSERT_EQ(stored.size(), 3u * 378);
+    EXPECT_TRUE(std::equal(table.begin(), table.end(), stored.begin() + 2 * 378));
+
+    keyboard().clearLog();
+    KeyTable back{};
+    ASSERT_EQ(ReadKeyTableBlock(back, 2), 1);
+    EXPECT_EQ(back, table);
+    chunks = chunksOf(sentReports());
+    ASSERT_EQ(chunks.size(), 7u);
+    EXPECT_EQ(chunks[6].length, 42);
+    EXPECT_EQ(chunks[6].command, 15);
+
+    keyboard().clearLog();
+    KeyTable factory{};
+    ASSERT_EQ(ReadDefaultKeyTable(factory), 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(factory.begin(), factory.end()),
+              area(HIDSERV_AREA_DEFAULT_KEYS));
+    EXPECT_EQ(chunksOf(sentReports())[0].command, 7);
+}
+
+TEST_F(CommandSet, ProfilesAboveTwoAreRefusedBeforeAnythingIsSent) {
+    KeyTable table{};
+    EXPECT_EQ(WriteKeyTableBlock(table, 3), kBadProfile);
+    EXPECT_EQ(ReadKeyTableBlock(table, 3), kBadProfile);
+    EXPECT_EQ(ReadKeyTableBlock(table, -1), kBadProfile);
+    EXPECT_EQ(keyboard().outputReportCount(), 0u);
+}
+
+TEST_F(CommandSet, MacroAreaChunksFollowTheByteCount) {
+    struct Case {
+        std::size_t count;
+        std::vector<std::uint8_t> lengths;
+    };
+    const Case cases[] = {{0, {}}, {1, {1}}, {56, {56}}, {57, {56, 1}}, {120, {56, 56, 8}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        keyboard().clearLog();
+        std::vector<std::uint8_t> data(c.count, 0x5A);
+        ASSERT_EQ(BeginDeviceWrite(), 1);
+        ASSERT_EQ(WriteMacroArea(data), 1);
+        ASSERT_EQ(EndDeviceWrite(), 1);
+        auto chunks = chunksOf(sentReports());
+        ASSERT_EQ(chunks.size(), c.lengths.size() + 2);
+        for (std::size_t k = 0; k < c.lengths.size(); ++k) {
+            EXPECT_EQ(chunks[1 + k].command, 10);
+            EXPECT_EQ(chunks[1 + k].length, c.lengths[k]);
+            EXPECT_EQ(chunks[1 + k].offset, 56 * k);
+        }
+        keyboard().clearLog();
+        std::vector<std::uint8_t> back(c.count);
+        ASSERT_EQ(ReadMacroArea(back), 1);
+        EXPECT_EQ(back, data);
+        EXPECT_EQ(keyboard().outputReportCount(), c.lengths.size());
+    }
+}
+
+TEST_F(CommandSet, AFullMacroAreaRoundTrips) {
+    std::vector<std::uint8_t> data(255 * 128);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+    }
+    ASSERT_EQ(BeginDeviceWrite(), 1);
+    ASSERT_EQ(WriteMacroArea(data), 1);
+    ASSERT_EQ(EndDeviceWrite(), 1);
+    std::vector<std::uint8_t> back(data.size());
+    ASSERT_EQ(ReadMacroArea(back), 1);
+    EXPECT_EQ(back, data);
+}
+
+TEST_F(CommandSet, RefusalsBecomeResultsAndStopTheTransfer) {
+    // Outside a write sequence the keyboard refuses key-table writes.
+    KeyTable table{};
+    EXPECT_EQ(WriteKeyTableBlock(table, 0), kReplyRefused);
+    // Three refusals are sent; the transfer stops at the first chunk.
+    EXPECT_EQ(keyboard().outputReportCount(), 3u);
+
+    keyboard().clearLog();
+    keyboard().injectFault(HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF);
+    SettingsBlock block{};
+    block.fill(0xAB);
+    EXPECT_EQ(ReadSettingsBlock(block), kReplyError);
+    EXPECT_EQ(block[0], 0xAB);  // nothing copied from an error reply
+
+    // A macro area the 16-bit offset cannot address is not sent at all.
+    keyboard().clearLog();
+    std::vector<std::uint8_t> huge(0x10001);
+    EXPECT_EQ(WriteMacroArea(huge), -1);
+    EXPECT_EQ(keyboard().outputReportCount(), 0u);
+}
+
+TEST_F(CommandSet, SettingsAndProfileSettingsReadAndWrite) {
+    SettingsBlock block{};
+    ASSERT_EQ(ReadSettingsBlock(block), 1);
+    EXPECT_EQ(block[kSettingsFirmwareVersion] | block[kSettingsFirmwareVersion + 1] << 8, 0x0101);
+    EXPECT_EQ(block[kSettingsMacroCapacity], 255);
+    EXPECT_EQ(block[kSettingsEffects], 1);
+
+    const std::uint8_t defaults[35] = {0x01, 0x05, 0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_EQ(BeginDeviceWrite(), 1);
+    ASSERT_EQ(WriteProfileSettings(defaults, 84), 1);
+    ASSERT_EQ(EndDeviceWrite(), 1);
+    std::array<std::uint8_t, 56> record{};
+    ASSERT_EQ(BeginDeviceWrite(), 1);
+    ASSERT_EQ(ReadProfileSettings(record, 56, 84), 1);  // reaches past the area's end
+    ASSERT_EQ(EndDeviceWrite(), 1);
+    EXPECT_TRUE(std::equal(std::begin(defaults), std::end(defaults), record.begin()));
+
+    const std::uint8_t tooLong[57] = {};
+    EXPECT_EQ(WriteProfileSettings(tooLong, 0), -1);
+
+    // Key colours of LED 90 in profile 1: offset 512 + 270.
+    keyboard().clearLog();
+    const std::uint8_t colours[54] = {0x11, 0x22, 0x33};
+    ASSERT_EQ(BeginDeviceWrite(), 1);
+    ASSERT_EQ(WriteKeyColours(colours, 90, 1), 1);
+    ASSERT_EQ(EndDeviceWrite(), 1);
+    const auto sent = sentReports();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1][4], 54);
+    EXPECT_EQ(sent[1][5], (270 & 0xFF));
+    EXPECT_EQ(sent[1][6], 3);  // (270 >> 8) + 2 × profile
+    EXPECT_EQ(area(HIDSERV_AREA_COLOURS)[512 + 270 + 2], 0x33);
+}
+
+TEST_F(CommandSet, CurrentProfileIsAskedOnceThenCached) {
+    keyboard().writeArea(HIDSERV_AREA_SETTINGS, 10, std::array<std::uint8_t, 1>{2}.data(), 1);
+    EXPECT_EQ(GetCurrentProfile(), 2);
+    EXPECT_EQ(GetCurrentProfile(), 2);
+    EXPECT_EQ(keyboard().outputReportCount(), 1u);
+
+    appShared().currentProfile.store(-1);
+    keyboard().unplug();
+    EXPECT_EQ(GetCurrentProfile(), -1);
+    EXPECT_EQ(appShared().currentProfile.load(), -1);
+}
+
+TEST_F(CommandSet, SetCurrentProfileFollowsTheKeyboardsAnswers) {
+    SetCurrentProfile(1);
+    EXPECT_EQ(area(HIDSERV_AREA_SETTINGS)[10], 1);
+    EXPECT_EQ(appShared().currentProfile.load(), 1);
+    EXPECT_EQ(GetCurrentProfile(), 1);
+
+    // A failed read changes nothing, on the keyboard or in the cache.
+    keyboard().clearLog();
+    keyboard().injectFault(HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF);
+    SetCurrentProfile(2);
+    EXPECT_EQ(area(HIDSERV_AREA_SETTINGS)[10], 1);
+    EXPECT_EQ(appShared().currentProfile.load(), 1);
+    for (const ReportFrame& frame : sentReports()) {
+        EXPECT_EQ(frame[3], 3);  // only reads were sent
+    }
+
+    // A refused write leaves the cache unknown.
+    SetCurrentProfile(3);
+    EXPECT_EQ(area(HIDSERV_AREA_SETTINGS)[10], 1);
+    EXPECT_EQ(appShared().currentProfile.load(), -1);
+
+    keyboard().clearLog();
+    SetCurrentProfile(-1);
+    EXPECT_EQ(keyboard().outputReportCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tavrinex::device

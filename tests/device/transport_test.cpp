@@ -1,0 +1,170 @@
+#include "device/transport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "device/command_set.h"
+#include "device/report_frame.h"
+#include "device/virtual_keyboard_fixture.h"
+
+namespace tavrinex::device {
+namespace {
+
+using Transport = tavrinex::testing::VirtualKeyboardTest;
+
+// A settings-block read, framed as a caller would.
+ReportFrame readSettingsRequest() {
+    return buildRequestFrame(static_cast<std::uint8_t>(Command::ReadSettings), 44, 0);
+}
+
+TEST(ReportFrame, ChecksumIsTheSixteenBitSumOfBytesThreeOnward) {
+    ReportFrame frame{};
+    frame[0] = 4;
+    frame[1] = 0xAA;  // neither the report id nor the checksum bytes count
+    frame[3] = 0xFF;
+    frame[63] = 0x02;
+    EXPECT_EQ(ReportChecksum(frame), 0x0101);
+    frame.fill(0xFF);
+    EXPECT_EQ(ReportChecksum(frame), static_cast<std::uint16_t>(61 * 0xFF));
+
+    const std::uint8_t payload[60] = {1, 2, 3};
+    const ReportFrame built = buildRequestFrame(6, 3, 0x0154, payload);
+    EXPECT_EQ(built[0], 4);
+    EXPECT_EQ(built[3], 6);
+    EXPECT_EQ(built[4], 3);
+    EXPECT_EQ(built[5], 0x54);
+    EXPECT_EQ(built[6], 0x01);
+    EXPECT_EQ(built[7], 0);
+    EXPECT_EQ(built[8], 1);
+    EXPECT_EQ(built[10], 3);
+    const std::uint16_t sum = ReportChecksum(built);
+    EXPECT_EQ(built[1] | (built[2] << 8), sum);
+    EXPECT_EQ(sum, 6 + 3 + 0x54 + 0x01 + 1 + 2 + 3 + 60 - 60);  // payload beyond 56 is cut
+}
+
+TEST(ReplyHandOff, DropsRepliesWhileNobodyWaitsAndTakesOnlyTheFirstPerRequest) {
+    ReplyHandOff handOff;
+    const std::uint8_t early[4] = {4, 0, 0, 3};
+    handOff.intake(early, sizeof early);  // nothing armed: dropped
+    std::uint8_t buffer[8] = {};
+    handOff.arm(buffer, 3);
+    EXPECT_EQ(handOff.wait(std::chrono::milliseconds(0)), ReplyHandOff::Wait::TimedOut);
+
+    const std::uint8_t first[6] = {4, 1, 2, 3, 4, 5};
+    const std::uint8_t second[6] = {9, 9, 9, 9, 9, 9};
+    handOff.intake(first, sizeof first);
+    ASSERT_EQ(handOff.wait(std::chrono::milliseconds(0)), ReplyHandOff::Wait::Signalled);
+    handOff.intake(second, sizeof second);  // after the first was taken: dropped
+    EXPECT_EQ(handOff.replyLength(), 3u);   // cut to the capacity
+    EXPECT_EQ(buffer[0], 4);
+    EXPECT_EQ(buffer[2], 2);
+    EXPECT_EQ(buffer[3], 0);  // nothing past the capacity
+    handOff.disarm();
+    EXPECT_FALSE(handOff.busy());
+}
+
+TEST_F(Transport, WithoutAKeyboardNothingIsSent) {
+    keyboard().unplug();
+    const ReportFrame request = readSettingsRequest();
+    ReportFrame reply{};
+    std::size_t length = 99;
+    EXPECT_EQ(TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length),
+              kTransportNoDevice);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(keyboard().outputReportCount(), 0u);
+}
+
+TEST_F(Transport, RequestsArePaddedOrCutToSixtyFourBytes) {
+    const ReportFrame request = readSettingsRequest();
+    std::vector<std::uint8_t> longRequest(request.begin(), request.end());
+    longRequest.resize(80, 0xEE);
+    ReportFrame reply{};
+    std::size_t length = 0;
+    // Bytes 8.. of a read request are zero, so 8 bytes stand for the whole.
+    EXPECT_EQ(TransactReport(request.data(), 8, reply.data(), reply.size(), &length), 1);
+    EXPECT_EQ(TransactReport(longRequest.data(), longRequest.size(), reply.data(), reply.size(),
+                             &length),
+              1);
+    const auto sent = sentReports();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], request);
+    EXPECT_EQ(sent[1], request);
+    EXPECT_EQ(length, 64u);
+}
+
+TEST_F(Transport, ReplyIsCutToTheCallersCapacity) {
+    const ReportFrame request = readSettingsRequest();
+    std::uint8_t reply[20];
+    std::fill(std::begin(reply), std::end(reply), 0xCC);
+    std::size_t length = 0;
+    ASSERT_EQ(TransactReport(request.data(), request.size(), reply, 10, &length), 1);
+    EXPECT_EQ(length, 10u);
+    EXPECT_EQ(reply[0], 4);
+    EXPECT_EQ(reply[3], 3);
+    EXPECT_EQ(reply[8], 0);        // settings block byte 0
+    EXPECT_EQ(reply[10], 0xCC);    // untouched past the capacity
+}
+
+struct FaultCase {
+    const char* name;
+    std::uint32_t fault;
+    std::uint32_t count;
+    std::uint32_t parameter;
+    int result;
+    std::size_t reportsSent;
+    std::uint8_t replyStatus;  // of the reply handed back, when result is 1
+};
+
+TEST_F(Transport, RetriesMissedAndRefusedAnswersUpToThreeTimes) {
+    const FaultCase cases[] = {
+        {"wrong command byte once", HIDSERV_FAULT_WRONG_COMMAND, 1, 0, 1, 2, 0},
+        {"wrong command byte three times", HIDSERV_FAULT_WRONG_COMMAND, 3, 0, kTransportNoReply, 3, 0},
+        {"reply lost once", HIDSERV_FAULT_DROP_REPLY, 1, 0, 1, 2, 0},
+        {"reply lost three times", HIDSERV_FAULT_DROP_REPLY, 3, 0, kTransportNoReply, 3, 0},
+        {"reply later than the wait", HIDSERV_FAULT_DELAY_REPLY, 1, 150000, 1, 2, 0},
+        {"two errors, then good", HIDSERV_FAULT_ERROR_STATUS, 2, 0xFF, 1, 3, 0},
+        {"three errors", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF, 1, 3, 0xFF},
+        {"three refusals", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFE, 1, 3, 0xFE},
+    };
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        keyboard().reset();
+        keyboard().clearLog();
+        keyboard().injectFault(c.fault, c.count, c.parameter);
+        const ReportFrame request = readSettingsRequest();
+        ReportFrame reply{};
+        std::size_t length = 0;
+        EXPECT_EQ(TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length),
+                  c.result);
+        EXPECT_EQ(keyboard().outputReportCount(), c.reportsSent);
+        if (c.result == 1) {
+            EXPECT_EQ(length, 64u);
+            EXPECT_EQ(reply[3], 3);
+            EXPECT_EQ(reply[7], c.replyStatus);
+        } else {
+            EXPECT_EQ(length, 0u);
+        }
+        EXPECT_FALSE(replyHandOff().busy());
+        // Whatever a late reply does, the next transaction is answered right.
+        keyboard().injectFault(HIDSERV_FAULT_NONE, 0, 0);
+        EXPECT_EQ(TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length),
+                  1);
+        EXPECT_EQ(reply[3], 3);
+    }
+}
+
+TEST_F(Transport, ARemovedKeyboardEndsTheTransaction) {
+    keyboard().injectFault(HIDSERV_FAULT_REMOVE_AFTER, 1, 0);
+    const ReportFrame request = readSettingsRequest();
+    ReportFrame reply{};
+    std::size_t length = 0;
+    // The first report is the last the keyboard takes; its reply may or may
+    // not have left before it went. The next transaction finds no keyboard.
+    TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length);
+    EXPECT_EQ(TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length),
+              kTransportNoDevice);
+}
+
+}  // namespace
+}  // namespace tavrinex::device
