@@ -29,8 +29,8 @@ bool bindVirtualKeyboard() {
     static bool bound = [] {
         // A private state file and runtime folder: never the person's own
         // virtual keyboard.
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("tavrinex-bench-" + std::to_string(::getpid()));
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                             ("tavrinex-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder / "runtime");
         std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
         ::setenv("HIDSERV_BACKEND", "virtual", 1);

@@ -20,9 +20,8 @@ struct Reply {
 // One command: frame it, send it, map the reply status to a result.
 Reply transact(Command command, std::size_t length, std::uint16_t offset,
                std::span<const std::uint8_t> payload = {}) {
-    const ReportFrame request =
-        buildRequestFrame(static_cast<std::uint8_t>(command), static_cast<std::uint8_t>(length),
-                          offset, payload);
+    const ReportFrame request = buildRequestFrame(
+        static_cast<std::uint8_t>(command), static_cast<std::uint8_t>(length), offset, payload);
     Reply reply;
     std::size_t replyLength = 0;
     reply.result = TransactReport(request.data(), request.size(), reply.frame.data(),
@@ -48,9 +47,9 @@ int transferTable(Command command, std::uint16_t base, std::uint8_t* destination
     for (std::size_t offset = 0; offset < kKeyTableSize; offset += kPayloadSize) {
         const std::size_t length = std::min(kPayloadSize, kKeyTableSize - offset);
         const std::uint16_t frameOffset = static_cast<std::uint16_t>(base + offset);
-        const Reply reply =
-            source != nullptr ? transact(command, length, frameOffset, {source + offset, length})
-                              : transact(command, length, frameOffset);
+        const Reply reply = source != nullptr
+                                ? transact(command, length, frameOffset, {source + offset, length})
+                                : transact(command, length, frameOffset);
         if (reply.result != kTransportOk) {
             return reply.result;
         }
@@ -69,9 +68,9 @@ int transferMacroArea(Command command, std::uint8_t* destination, const std::uin
     for (std::size_t offset = 0; offset < count; offset += kPayloadSize) {
         const std::size_t length = offset + kPayloadSize < count ? kPayloadSize : count - offset;
         const std::uint16_t frameOffset = static_cast<std::uint16_t>(offset);
-        const Reply reply =
-            source != nullptr ? transact(command, length, frameOffset, {source + offset, length})
-                              : transact(command, length, frameOffset);
+        const Reply reply = source != nullptr
+                                ? transact(command, length, frameOffset, {source + offset, length})
+                                : transact(command, length, frameOffset);
         if (reply.result != kTransportOk) {
             return reply.result;
         }
@@ -84,7 +83,9 @@ int transferMacroArea(Command command, std::uint8_t* destination, const std::uin
 
 }  // namespace
 
-int BeginDeviceWrite() { return transact(Command::BeginWrite, 0, 0).result; }
+int BeginDeviceWrite() {
+    return transact(Command::BeginWrite, 0, 0).result;
+}
 
 int EndDeviceWrite() {
     // Give the keyboard time to finish storing what the sequence wrote.
@@ -105,9 +106,9 @@ int WriteSettingsBlock(const SettingsBlock& source) {
 }
 
 int ReadProfileSettings(std::span<std::uint8_t, 56> destination, int length, int offset) {
-    const Reply reply = transact(Command::ReadProfileSettings,
-                                 static_cast<std::size_t>(std::clamp(length, 0, 255)),
-                                 static_cast<std::uint16_t>(offset));
+    const Reply reply =
+        transact(Command::ReadProfileSettings, static_cast<std::size_t>(std::clamp(length, 0, 255)),
+                 static_cast<std::uint16_t>(offset));
     std::copy_n(payloadOf(reply).begin(), kPayloadSize, destination.begin());
     return reply.result;
 }
@@ -188,9 +189,8 @@ void SetCurrentProfile(int profile) {
         return;
     }
     block[kSettingsActiveProfile] = static_cast<std::uint8_t>(profile);
-    appShared().currentProfile.store(WriteSettingsBlock(block) == kTransportOk
-                                         ? block[kSettingsActiveProfile]
-                                         : -1);
+    appShared().currentProfile.store(
+        WriteSettingsBlock(block) == kTransportOk ? block[kSettingsActiveProfile] : -1);
 }
 
 }  // namespace tavrinex::device

@@ -24,9 +24,9 @@ enum class Command : std::uint8_t {
 };
 
 // Command results besides the transport's (1, 0, −1, −2).
-inline constexpr int kReplyError = -102;     // reply status 0xFF
-inline constexpr int kReplyRefused = -103;   // reply status 0xFE
-inline constexpr int kBadProfile = -201;     // profile index above 2
+inline constexpr int kReplyError = -102;    // reply status 0xFF
+inline constexpr int kReplyRefused = -103;  // reply status 0xFE
+inline constexpr int kBadProfile = -201;    // profile index above 2
 
 // Sizes of the device areas.
 inline constexpr std::size_t kSettingsBlockSize = 44;

@@ -30,13 +30,17 @@ void subscribe(const HidServSelector& selector, std::uint32_t tag,
 
 }  // namespace
 
-void setDeviceNotifications(DeviceNotifications* receiver) { g_receiver.store(receiver); }
+void setDeviceNotifications(DeviceNotifications* receiver) {
+    g_receiver.store(receiver);
+}
 
 void SubscribeConsumer() {
     subscribe(kConsumerSelector, HIDSERV_TAG_CONS, appShared().consumerUnitId);
 }
 
-void SubscribeControl() { subscribe(kControlSelector, HIDSERV_TAG_CTRL, appShared().controlUnitId); }
+void SubscribeControl() {
+    subscribe(kControlSelector, HIDSERV_TAG_CTRL, appShared().controlUnitId);
+}
 
 void SendBankState() {
     const HidServLibrary* lib = hidServ();

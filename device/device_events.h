@@ -11,7 +11,7 @@ namespace tavrinex::device {
 // and changes of the number of attached keyboards. The main window
 // implements it; both calls come on the library's threads.
 class DeviceNotifications {
-public:
+  public:
     virtual ~DeviceNotifications() = default;
     virtual void consumerCode(std::uint16_t code) = 0;
     virtual void deviceCountChanged(std::uint32_t count) = 0;

@@ -71,7 +71,9 @@ BindOutcome bindHidServ(const std::filesystem::path& library) {
     return {BindResult::Bound, {}};
 }
 
-const HidServLibrary* hidServ() { return g_bound.load(); }
+const HidServLibrary* hidServ() {
+    return g_bound.load();
+}
 
 void* hidServSymbol(const char* name) {
     const HidServLibrary* lib = hidServ();

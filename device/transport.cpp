@@ -111,8 +111,8 @@ int TransactReport(const std::uint8_t* request, std::size_t length, std::uint8_t
     if (request != nullptr) {
         std::memcpy(frame.data(), request, std::min(length, kReportSize));
     }
-    const std::uint32_t check =
-        HidServRequestCheck(&kControlSelector, nullptr, HIDSERV_TAG_NONE, frame.data(), kReportSize);
+    const std::uint32_t check = HidServRequestCheck(&kControlSelector, nullptr, HIDSERV_TAG_NONE,
+                                                    frame.data(), kReportSize);
     const TransportTimings timings = transportTimings();
     ReplyHandOff& handOff = replyHandOff();
 

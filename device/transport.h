@@ -10,9 +10,9 @@ namespace tavrinex::device {
 
 // Transport results.
 inline constexpr int kTransportOk = 1;
-inline constexpr int kTransportNoDevice = 0;   // no keyboard, or the wait failed
-inline constexpr int kTransportNotSent = -1;   // the library did not send the report
-inline constexpr int kTransportNoReply = -2;   // three attempts, no matching reply
+inline constexpr int kTransportNoDevice = 0;  // no keyboard, or the wait failed
+inline constexpr int kTransportNotSent = -1;  // the library did not send the report
+inline constexpr int kTransportNoReply = -2;  // three attempts, no matching reply
 
 // The waits of a transaction. Tests shorten them; the program keeps these.
 struct TransportTimings {
@@ -24,7 +24,7 @@ struct TransportTimings {
 // Where the library's callback hands a command reply to the transaction
 // waiting for it. One per process: one transaction at a time owns it.
 class ReplyHandOff {
-public:
+  public:
     // Arms the hand-off for a caller's buffer: the event is reset, busy set.
     void arm(std::uint8_t* buffer, std::size_t capacity);
     // Clears the busy flag; later replies are dropped.
@@ -40,7 +40,7 @@ public:
     // Length of the last reply taken in.
     std::size_t replyLength() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::condition_variable signal_;
     bool signalled_ = false;

@@ -90,6 +90,10 @@ int Init(int /*flags*/) {
               static_cast<int>(name.size()), name.data());
         return 0;
     }
+    if (backend == nullptr) {
+        trace(0, "the %.*s backend is not available", static_cast<int>(name.size()), name.data());
+        return 0;
+    }
     Backend* raw = backend.get();
     auto subscriptions =
         std::make_unique<Subscriptions>([raw](const Collection& c) { return raw->deviceCount(c); });

@@ -21,7 +21,8 @@ struct Chunk {
 std::vector<Chunk> chunksOf(const std::vector<ReportFrame>& reports) {
     std::vector<Chunk> chunks;
     for (const ReportFrame& frame : reports) {
-        chunks.push_back({frame[3], frame[4], static_cast<std::uint16_t>(frame[5] | frame[6] << 8)});
+        chunks.push_back(
+            {frame[3], frame[4], static_cast<std::uint16_t>(frame[5] | frame[6] << 8)});
     }
     return chunks;
 }

@@ -16,7 +16,7 @@ namespace {
 using DeviceEvents = tavrinex::testing::VirtualKeyboardTest;
 
 class Recorder : public DeviceNotifications {
-public:
+  public:
     void consumerCode(std::uint16_t code) override {
         std::lock_guard lock(mutex_);
         codes_.push_back(code);
@@ -38,7 +38,7 @@ public:
         return counts_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<std::uint16_t> codes_;

@@ -83,9 +83,9 @@ TEST_F(Transport, RequestsArePaddedOrCutToSixtyFourBytes) {
     std::size_t length = 0;
     // Bytes 8.. of a read request are zero, so 8 bytes stand for the whole.
     EXPECT_EQ(TransactReport(request.data(), 8, reply.data(), reply.size(), &length), 1);
-    EXPECT_EQ(TransactReport(longRequest.data(), longRequest.size(), reply.data(), reply.size(),
-                             &length),
-              1);
+    EXPECT_EQ(
+        TransactReport(longRequest.data(), longRequest.size(), reply.data(), reply.size(), &length),
+        1);
     const auto sent = sentReports();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], request);
@@ -102,8 +102,8 @@ TEST_F(Transport, ReplyIsCutToTheCallersCapacity) {
     EXPECT_EQ(length, 10u);
     EXPECT_EQ(reply[0], 4);
     EXPECT_EQ(reply[3], 3);
-    EXPECT_EQ(reply[8], 0);        // settings block byte 0
-    EXPECT_EQ(reply[10], 0xCC);    // untouched past the capacity
+    EXPECT_EQ(reply[8], 0);      // settings block byte 0
+    EXPECT_EQ(reply[10], 0xCC);  // untouched past the capacity
 }
 
 struct FaultCase {
@@ -119,7 +119,8 @@ struct FaultCase {
 TEST_F(Transport, RetriesMissedAndRefusedAnswersUpToThreeTimes) {
     const FaultCase cases[] = {
         {"wrong command byte once", HIDSERV_FAULT_WRONG_COMMAND, 1, 0, 1, 2, 0},
-        {"wrong command byte three times", HIDSERV_FAULT_WRONG_COMMAND, 3, 0, kTransportNoReply, 3, 0},
+        {"wrong command byte three times", HIDSERV_FAULT_WRONG_COMMAND, 3, 0, kTransportNoReply, 3,
+         0},
         {"reply lost once", HIDSERV_FAULT_DROP_REPLY, 1, 0, 1, 2, 0},
         {"reply lost three times", HIDSERV_FAULT_DROP_REPLY, 3, 0, kTransportNoReply, 3, 0},
         {"reply later than the wait", HIDSERV_FAULT_DELAY_REPLY, 1, 150000, 1, 2, 0},
@@ -135,8 +136,9 @@ TEST_F(Transport, RetriesMissedAndRefusedAnswersUpToThreeTimes) {
         const ReportFrame request = readSettingsRequest();
         ReportFrame reply{};
         std::size_t length = 0;
-        EXPECT_EQ(TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length),
-                  c.result);
+        EXPECT_EQ(
+            TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length),
+            c.result);
         EXPECT_EQ(keyboard().outputReportCount(), c.reportsSent);
         if (c.result == 1) {
             EXPECT_EQ(length, 64u);
@@ -148,8 +150,8 @@ TEST_F(Transport, RetriesMissedAndRefusedAnswersUpToThreeTimes) {
         EXPECT_FALSE(replyHandOff().busy());
         // Whatever a late reply does, the next transaction is answered right.
         keyboard().injectFault(HIDSERV_FAULT_NONE, 0, 0);
-        EXPECT_EQ(TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length),
-                  1);
+        EXPECT_EQ(
+            TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length), 1);
         EXPECT_EQ(reply[3], 3);
     }
 }

@@ -30,7 +30,7 @@ struct VirtualControls {
 };
 
 class VirtualKeyboardTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite();
     void SetUp() override;
 
@@ -40,7 +40,7 @@ protected:
     static std::vector<device::ReportFrame> sentReports();
     static std::vector<std::uint8_t> area(std::uint32_t area);
 
-private:
+  private:
     static VirtualControls controls_;
 };
 

@@ -55,7 +55,7 @@ std::vector<Seen> waitFor(std::size_t n) {
 }
 
 class SubscriptionsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::lock_guard lock(g_mutex);
         g_seen.clear();
