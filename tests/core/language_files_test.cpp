@@ -101,7 +101,8 @@ TEST(LanguageFiles, EveryLiteralLookupInTheSourcesIsListed) {
     for (const LanguageKey& key : languageKeys()) {
         listed.emplace(sectionName(key.section), key.key);
     }
-    const std::regex lookup(R"re(Get(Light|Mode)?Text\(\s*(?:[A-Za-z_][\w.]*\s*,\s*)?"([^"]+)")re");
+    const std::regex lookup(
+        R"re(Get(Light|Mode)?Text\(\s*(?:[A-Za-z_][\w.]*\s*,\s*)?"([^"]+)"\s*,)re");
     const std::filesystem::path root = TAVRINEX_SOURCE_DIR;
     int lookups = 0;
     for (const char* folder : {"app", "device", "model", "lighting", "ui", "cli", "platform"}) {

@@ -29,6 +29,11 @@ std::filesystem::path TempFolder::write(const std::string& name, const std::stri
     return file;
 }
 
+void TempFolder::writeAt(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
 std::string TempFolder::read(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream content;

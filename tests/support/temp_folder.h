@@ -19,6 +19,8 @@ class TempFolder {
 
     // Writes `bytes` to a file in the folder and returns its path.
     std::filesystem::path write(const std::string& name, const std::string& bytes) const;
+    // Writes `bytes` to any file, replacing it in place.
+    static void writeAt(const std::filesystem::path& file, const std::string& bytes);
     // The file's bytes ("" when it cannot be read).
     static std::string read(const std::filesystem::path& file);
 

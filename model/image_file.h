@@ -1,0 +1,50 @@
+#pragma once
+// The configuration image in its file form — header block, macro records,
+// string area — as scratch copy, backup and profile file.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "model/config_image.h"
+
+namespace tavrinex::model {
+
+// The checks a file's 32-byte header must pass: magic, sizes, format, at
+// most 100 macros, flag 0 or 1, a consistent size field, the checksum.
+bool imageHeaderIsValid(std::span<const std::uint8_t, kFileHeaderSize> header);
+
+// Fills `image` from the bytes of an image file, reading only what they
+// hold (see LoadImageFile). 1 complete, 0 cut short.
+int loadImageBytes(std::span<const std::uint8_t> bytes, ConfigImage& image);
+
+// The scratch file: "$Profile0" in the per-user folder.
+std::filesystem::path scratchFilePath();
+
+// An empty image: with a path, its 32832 bytes are written to that file;
+// without, its header block becomes the working image's (the caller has
+// emptied the macro list and strings). 1 done, 0 failure.
+int BuildEmptyImage(const std::filesystem::path* file);
+
+// Fills the working image from a file (caller: working lock held, image
+// discarded). Reads only what the file holds: the macro count becomes the
+// number of whole macro records present (at most 100); a record's string
+// that lies outside the string area is left out, one without terminator
+// ends at the area's end. 1 done, 0 failure (missing file, short header:
+// the working image then gets the empty header block).
+int LoadImageFile(const std::filesystem::path& file);
+
+// Writes the working image as a file, replacing the old one atomically.
+int SaveImageFile(const std::filesystem::path& file, bool takeLock);
+// As SaveImageFile for the scratch file, only if the scratch file exists.
+int SaveScratchFile(bool takeLock);
+
+// Checks a file before a restore: 1 valid; 0 missing or invalid (an
+// invalid header shows "PROFILE_FORMAT_ERROR" with the path); −2 cannot be
+// opened for reading. Only reads.
+int ValidateImageFile(const std::filesystem::path& file);
+
+// Empties the working image: strings, macros, header block.
+void DiscardWorkingImage();
+
+}  // namespace tavrinex::model

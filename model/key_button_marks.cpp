@@ -1,0 +1,118 @@
+#include "model/key_button_marks.h"
+
+#include "app/app_shared.h"
+#include "app/language_texts.h"
+#include "device/command_set.h"
+#include "model/config_image.h"
+#include "model/model_ui.h"
+#include "platform/utf.h"
+
+namespace tavrinex::model {
+
+namespace {
+
+// Tooltips are built in a buffer of 260 wide characters.
+constexpr std::size_t kTooltipChars = 259;
+
+std::string macroName(std::uint32_t macroId) {
+    std::lock_guard lock(workingImageLock());
+    for (const MacroRecord& macro : workingImage().macros) {
+        if (macro.macroId == macroId) {
+            return platform::utf16ToUtf8(macro.name);
+        }
+    }
+    return {};
+}
+
+// The profile whose records the window shows: the active one, or 0 while
+// it is unknown.
+int shownProfile() {
+    const int profile = device::GetCurrentProfile();
+    return profile >= 0 && profile <= 2 ? profile : 0;
+}
+
+std::string gKeyName(std::size_t n) {
+    return "G" + std::to_string(n + 1);
+}
+
+}  // namespace
+
+void describeKeyFunction(int buttonId, const std::string& keyName,
+                         const KeyFunctionRecord& record) {
+    KeyButtonView* view = modelUi().keyButtons;
+    if (view == nullptr) {
+        return;
+    }
+    if (record.kind() == KeyFunctionType::Default) {
+        view->setAssigned(buttonId, false);
+        view->setTooltip(buttonId, keyName);
+        return;
+    }
+    const int language = GetLanguageIndex();
+    std::string text = keyName + GetText("KEY_PROMPT_SET", language);
+    switch (record.kind()) {
+        case KeyFunctionType::KeyRemap:
+            text += GetText("KEY_PROMPT_SINGLE", language) +
+                    keyDisplayName(static_cast<KeyCode>(record.value)) + ")";
+            break;
+        case KeyFunctionType::PlayMacro:
+            text += GetText("KEY_PROMPT_MACRO", language) + macroName(record.value) + ")";
+            break;
+        case KeyFunctionType::Media:
+            if (record.value < mediaFunctionTable().size()) {
+                text += GetText("KEY_PROMPT_MEDIA", language) +
+                        keyDisplayName(mediaFunctionTable()[record.value].keyCode) + ")";
+            }
+            break;
+        case KeyFunctionType::FunctionKey:
+            if (record.value < kFunctionKeyCount) {
+                text += GetText("KEY_PROMPT_FUNCTION", language) +
+                        GetText("FUNC_KEY_DESC" + std::to_string(record.value + 1), language) + ")";
+            }
+            break;
+        default:
+            break;
+    }
+    view->setAssigned(buttonId, true);
+    view->setTooltip(buttonId, std::string(platform::cutToUtf16Units(text, kTooltipChars)));
+}
+
+int currentGKeyBank() {
+    return appShared().ledPayload[1] & 0x01;
+}
+
+void refreshKeyButtons() {
+    std::lock_guard lock(workingImageLock());
+    const ConfigImage& image = workingImage();
+    const ConstProfileBlock block = image.profileBlock(shownProfile());
+    const KeySlot firstG = currentGKeyBank() == 0 ? kGKeySlotA : kGKeySlotB;
+    for (std::size_t n = 0; n < gKeyButtonTable().size(); ++n) {
+        describeKeyFunction(gKeyButtonTable()[n], gKeyName(n), block[firstG + n]);
+    }
+    for (const KeyButton& button : keyButtonTable()) {
+        describeKeyFunction(button.controlId, keyDisplayName(button.keyCode),
+                            block[slotFromKeyCode(button.keyCode)]);
+    }
+}
+
+void resetProfileKeyFunctions() {
+    {
+        std::lock_guard lock(workingImageLock());
+        ProfileBlock block = workingImage().profileBlock(shownProfile());
+        const KeySlot firstG = currentGKeyBank() == 0 ? kGKeySlotA : kGKeySlotB;
+        for (std::size_t n = 0; n < gKeyButtonTable().size(); ++n) {
+            block[firstG + n] = KeyFunctionRecord{};
+            describeKeyFunction(gKeyButtonTable()[n], gKeyName(n), block[firstG + n]);
+        }
+        for (const KeyButton& button : keyButtonTable()) {
+            const KeySlot slot = slotFromKeyCode(button.keyCode);
+            block[slot] = KeyFunctionRecord{};
+            describeKeyFunction(button.controlId, keyDisplayName(button.keyCode), block[slot]);
+        }
+    }
+    if (PendingChanges* pending = modelUi().pending) {
+        pending->setChangesPending(true);
+    }
+}
+
+}  // namespace tavrinex::model

@@ -1,0 +1,59 @@
+#include "model/profile_files.h"
+
+#include <mutex>
+
+#include "app/language_texts.h"
+#include "model/config_image.h"
+#include "model/configuration_io.h"
+#include "model/image_file.h"
+#include "model/key_button_marks.h"
+#include "model/model_ui.h"
+
+namespace tavrinex::model {
+
+namespace {
+
+constexpr char kFilter[] = "(*.fwc)|*.fwc|(*.*)|*.*||";
+
+}  // namespace
+
+void BackupProfiles() {
+    platform::Prompts* prompts = modelUi().prompts;
+    if (prompts == nullptr) {
+        return;
+    }
+    const auto file = prompts->chooseFile({true, "fwc", "*.fwc", kFilter, true, false});
+    if (!file) {
+        return;
+    }
+    std::lock_guard lock(workingImageLock());
+    SaveImageFile(*file, false);
+}
+
+void RestoreProfiles() {
+    platform::Prompts* prompts = modelUi().prompts;
+    if (prompts == nullptr) {
+        return;
+    }
+    const auto file = prompts->chooseFile({false, "fwc", "*.fwc", kFilter, false, false});
+    if (!file) {
+        return;
+    }
+    if (ValidateImageFile(*file) <= 0) {
+        showTextMessage(GetText("MAIN_PROMPT_INPORT", GetLanguageIndex()));
+        return;
+    }
+    {
+        std::lock_guard lock(workingImageLock());
+        DiscardWorkingImage();
+        LoadImageFile(*file);
+        SaveScratchFile(false);
+        MakeSnapshotAndWrite(true);
+        refreshKeyButtons();
+    }
+    if (PendingChanges* pending = modelUi().pending) {
+        pending->setChangesPending(false);
+    }
+}
+
+}  // namespace tavrinex::model

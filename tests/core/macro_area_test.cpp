@@ -1,0 +1,170 @@
+#include "model/macro_area.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace tavrinex::model {
+namespace {
+
+constexpr std::uint16_t kPress = 0;
+constexpr std::uint16_t kRelease = 1;
+
+MacroRecord macro(std::u16string name, std::vector<MacroEvent> events, std::uint8_t repeat = 1) {
+    MacroRecord m;
+    m.name = std::move(name);
+    m.repeatCount = repeat;
+    m.events = std::move(events);
+    return m;
+}
+
+std::vector<std::uint8_t> encode(const std::vector<MacroRecord>& macros, bool names) {
+    const MacroAreaSizes sizes = macroAreaSize(macros);
+    std::vector<std::uint8_t> area(names ? sizes.withNames : sizes.withoutNames);
+    encodeMacroArea(macros, area, names);
+    return area;
+}
+
+TEST(MacroArea, EncodesByteForByte) {
+    EXPECT_EQ(encode({}, true), (std::vector<std::uint8_t>{0xAA, 0x55, 0x10, 0x00, 0x00, 0x00, 0x01,
+                                                           0x00, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(encode({}, false)[6], 0x00);
+
+    const MacroRecord ab = macro(u"ab", {{120, 0x01E, kPress}, {0, 0x01E, kRelease}});
+    EXPECT_EQ(macroAreaSize(std::vector{ab}).withNames, 34u);
+    EXPECT_EQ(macroAreaSize(std::vector{ab}).withoutNames, 30u);
+    EXPECT_EQ(encode({ab}, true),
+              (std::vector<std::uint8_t>{0xAA, 0x55, 0x22, 0x00, 0x01, 0x00, 0x01, 0x00,  // header
+                                         0,    0,    0,    0,    0,    0,    0,    0,     //
+                                         0x12, 0x00,                                      // offset
+                                         0x02, 0x00, 0x01, 0x02,                          // head
+                                         0x0C, 0xA0, 0x02, 0x04,                          // press A
+                                         0x00, 0x20, 0x02, 0x04,  // release A
+                                         0x61, 0x00, 0x62, 0x00}));
+}
+
+TEST(MacroArea, EventsCarryTheKeyboardsActions) {
+    struct Case {
+        MacroEvent event;
+        std::array<std::uint8_t, 4> bytes;
+    };
+    const Case cases[] = {
+        {{123, 0x01E, kPress}, {0x0C, 0xA0, 0x02, 0x04}},     // 12 units
+        {{0, 0x02A, kPress}, {0x00, 0xA0, 0x01, 0x02}},       // left Shift: modifier bit
+        {{0, 0x138, kRelease}, {0x00, 0x20, 0x01, 0x40}},     // right Alt
+        {{10, 0x162, kPress}, {0x01, 0x90, 0x05, 0xFF}},      // Roll Down: kind 1
+        {{0, 0x171, kPress}, {0x00, 0x90, 0x01, 0x01}},       // Left Button
+        {{0, 0x15E, kPress}, {0x00, 0xC0, 0x81, 0x00}},       // Power: kind 4
+        {{0, 0x120, kPress}, {0x00, 0xA0, 0x02, 0xCD}},       // Mute: its device code
+        {{0, 0x176, kPress}, {0x00, 0x80, 0x00, 0x00}},       // Copy: no device code
+        {{40950, 0x01E, kPress}, {0xFF, 0xAF, 0x02, 0x04}},   // 4095 units, the most
+        {{100000, 0x01E, kPress}, {0xFF, 0xAF, 0x02, 0x04}},  // longer: still 4095, not wrapped
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(encodeMacroEvent(c.event), c.bytes) << c.event.key << " " << c.event.pauseMs;
+    }
+}
+
+TEST(MacroArea, DecodesWhatWasEncoded) {
+    const std::vector<MacroRecord> macros = {
+        macro(u"ab", {{123, 0x01E, kPress}, {0, 0x01E, kRelease}}, 3),
+        macro(u"", {{10, 0x15E, kPress}, {20, 0x162, kRelease}, {30, 0x02A, kPress}}),
+        macro(u"x", {}),
+    };
+    for (bool names : {true, false}) {
+        SCOPED_TRACE(names);
+        const auto decoded = decodeMacroArea(encode(macros, names), u"Macro ");
+        ASSERT_EQ(decoded.size(), 3u);
+        for (std::size_t i = 0; i < decoded.size(); ++i) {
+            EXPECT_EQ(decoded[i].macroId, i + 1);
+            EXPECT_EQ(decoded[i].isNew, 0);
+            EXPECT_EQ(decoded[i].repeatCount, macros[i].repeatCount);
+        }
+        EXPECT_EQ(decoded[0].events[0], (MacroEvent{120, 0x01E, kPress}));
+        EXPECT_EQ(decoded[0].events[1], (MacroEvent{0, 0x01E, kRelease}));
+        EXPECT_EQ(decoded[1].events[0], (MacroEvent{10, 0x15E, kPress}));
+        EXPECT_EQ(decoded[1].events[1].key, 0x162);
+        EXPECT_EQ(decoded[1].events[2].key, 0x02A);
+        EXPECT_EQ(decoded[0].name, names ? u"ab" : u"Macro 1");
+        EXPECT_EQ(decoded[1].name, u"Macro 2");  // nameless in the area either way
+        EXPECT_EQ(decoded[2].name, names ? u"x" : u"Macro 3");
+    }
+    std::vector<std::uint8_t> noHeader = encode(macros, true);
+    noHeader[0] = 0;
+    EXPECT_TRUE(decodeMacroArea(noHeader, u"M").empty());
+}
+
+// Whatever the keyboard or a file hands over, decoding never reads past the
+// area and never keeps more than a record holds.
+TEST(MacroArea, DamagedAreasAreReadOnlyAsFarAsTheyGo) {
+    const std::vector<MacroRecord> macros = {
+        macro(u"first", {{10, 0x01E, kPress}, {10, 0x01E, kRelease}}),
+        macro(u"second", {{10, 0x030, kPress}}),
+    };
+    const std::vector<std::uint8_t> area = encode(macros, true);
+    // Every truncation: whole macros that fit survive, nothing else.
+    for (std::size_t size = 0; size < area.size(); ++size) {
+        const auto decoded =
+            decodeMacroArea(std::span<const std::uint8_t>(area.data(), size), u"M");
+        EXPECT_LE(decoded.size(), 2u);
+        for (const MacroRecord& m : decoded) {
+            EXPECT_LE(m.events.size(), 2u);
+        }
+    }
+
+    std::vector<std::uint8_t> lying = area;
+    lying[4] = 0xFF;  // 255 macros declared, the offset table holds 2 real ones
+    lying[5] = 0x00;
+    EXPECT_LE(decodeMacroArea(lying, u"M").size(), kMaxMacros);
+
+    std::vector<std::uint8_t> farOffset = area;
+    farOffset[18] = 0xF0;  // the second macro's offset points past the end
+    farOffset[19] = 0xFF;
+    EXPECT_EQ(decodeMacroArea(farOffset, u"M").size(), 1u);
+
+    std::vector<std::uint8_t> manyEvents = area;
+    const std::size_t first = manyEvents[16];
+    manyEvents[first] = 0xFF;  // 0xFFFF events declared for the first macro
+    manyEvents[first + 1] = 0xFF;
+    const auto decoded = decodeMacroArea(manyEvents, u"M");
+    ASSERT_FALSE(decoded.empty());
+    EXPECT_LE(decoded[0].events.size(), (manyEvents.size() - first - 4) / 4);
+    EXPECT_EQ(decoded[0].name, u"M1");  // the name would lie past the area
+
+    // More than 2000 events: a record keeps 2000.
+    MacroRecord big = macro(u"big", std::vector<MacroEvent>(2000, {10, 0x01E, kPress}));
+    std::vector<std::uint8_t> bigArea = encode({big}, false);
+    const std::size_t head = 18;
+    bigArea[head] = 0x34;  // declare 2100 events, and add room for them
+    bigArea[head + 1] = 0x08;
+    bigArea.resize(bigArea.size() + 4 * 100, 0);
+    EXPECT_EQ(decodeMacroArea(bigArea, u"M")[0].events.size(), kMaxMacroEvents);
+}
+
+TEST(MacroRecord, SerialisesToItsFixedLayout) {
+    MacroRecord m = macro(std::u16string(300, u'n'), {{1000, 0x01E, kPress}}, 9);
+    m.macroId = 42;
+    m.isNew = 1;
+    std::array<std::uint8_t, kMacroRecordSize> bytes{};
+    serializeMacroRecord(m, bytes);
+    EXPECT_EQ(bytes[498], 0);  // 249 characters, then the terminator
+    EXPECT_EQ(bytes[496], 'n');
+    EXPECT_EQ(bytes[500], 9);
+    EXPECT_EQ(bytes[502], 1);
+    EXPECT_EQ(bytes[506], 42);
+    EXPECT_EQ(bytes[508], 1);
+    EXPECT_EQ(bytes[512] | bytes[513] << 8, 1000);
+    EXPECT_EQ(bytes[516], 0x1E);
+    const MacroRecord back = parseMacroRecord(bytes);
+    EXPECT_EQ(back.name.size(), kMacroNameChars);
+    EXPECT_EQ(back.macroId, 42);
+    EXPECT_EQ(back.events, m.events);
+
+    bytes.fill(0x41);  // no terminator anywhere, an absurd event count
+    const MacroRecord garbage = parseMacroRecord(bytes);
+    EXPECT_EQ(garbage.name.size(), kMacroNameChars);
+    EXPECT_EQ(garbage.events.size(), kMaxMacroEvents);
+}
+
+}  // namespace
+}  // namespace tavrinex::model
