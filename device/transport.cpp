@@ -72,8 +72,10 @@ std::size_t ReplyHandOff::replyLength() const {
 }
 
 ReplyHandOff& replyHandOff() {
-    static ReplyHandOff handOff;
-    return handOff;
+    // Never destroyed: the library's threads may hand over a reply while the
+    // process is ending.
+    static ReplyHandOff* handOff = new ReplyHandOff();
+    return *handOff;
 }
 
 void setTransportTimings(const TransportTimings& timings) {

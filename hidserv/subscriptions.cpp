@@ -6,6 +6,12 @@
 
 namespace tavrinex::hidserv {
 
+namespace {
+
+constexpr std::chrono::microseconds kSpinBeforeDue{150};
+
+}  // namespace
+
 Subscriptions::Subscriptions(std::function<int(const Collection&)> countDevices)
     : countDevices_(std::move(countDevices)) {}
 
@@ -180,12 +186,26 @@ void Subscriptions::run(const std::shared_ptr<Subscription>& subscription) {
         }
         const Clock::time_point due = subscription->queue.front().deliverAt;
         if (due > Clock::now()) {
-            subscription->wake.wait_until(lock, due, [&] { return subscription->stopping; });
+            // Sleep until shortly before the delivery time, then spin: a
+            // wake-up from sleep comes tens of microseconds late, which a
+            // modelled 1 ms transfer cannot afford on every report.
+            const Clock::time_point wake = due - kSpinBeforeDue;
+            if (wake > Clock::now()) {
+                subscription->wake.wait_until(lock, wake, [&] { return subscription->stopping; });
+                if (subscription->stopping) {
+                    return;
+                }
+                if (Clock::now() < wake) {
+                    continue;
+                }
+            }
+            lock.unlock();
+            while (Clock::now() < due) {
+                std::this_thread::yield();
+            }
+            lock.lock();
             if (subscription->stopping) {
                 return;
-            }
-            if (Clock::now() < due) {
-                continue;
             }
         }
         Event event = std::move(subscription->queue.front());

@@ -32,7 +32,9 @@ int shownProfile() {
 }
 
 std::string gKeyName(std::size_t n) {
-    return "G" + std::to_string(n + 1);
+    std::string name = "G";
+    name += std::to_string(n + 1);
+    return name;
 }
 
 }  // namespace

@@ -54,7 +54,10 @@ std::string temporaryName(const std::filesystem::path& file) {
     for (int i = 0; i < 10; ++i) {
         suffix += kDigits[generator() % 36];
     }
-    return "." + file.filename().string() + suffix;
+    std::string name = ".";
+    name += file.filename().string();
+    name += suffix;
+    return name;
 }
 
 std::filesystem::path folderOf(const std::filesystem::path& file) {

@@ -201,7 +201,10 @@ void IniDocument::appendSection(std::string_view section) {
     if (!lines_.empty() && !trim(lines_.back().text).empty()) {
         lines_.push_back(classify(""));
     }
-    lines_.push_back(classify("[" + std::string(trim(section)) + "]"));
+    std::string header = "[";
+    header += trim(section);
+    header += ']';
+    lines_.push_back(classify(std::move(header)));
     finalNewline_ = true;
 }
 
