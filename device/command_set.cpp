@@ -40,34 +40,18 @@ std::span<const std::uint8_t> payloadOf(const Reply& reply) {
     return std::span<const std::uint8_t>(reply.frame).subspan(kPayloadOffset);
 }
 
-// A 378-byte table at `base`, chunk by chunk; reads copy each answered
-// chunk, writes send `source`'s chunks. Stops at the first failure.
-int transferTable(Command command, std::uint16_t base, std::uint8_t* destination,
-                  const std::uint8_t* source) {
-    for (std::size_t offset = 0; offset < kKeyTableSize; offset += kPayloadSize) {
-        const std::size_t length = std::min(kPayloadSize, kKeyTableSize - offset);
-        const std::uint16_t frameOffset = static_cast<std::uint16_t>(base + offset);
-        const Reply reply = source != nullptr
-                                ? transact(command, length, frameOffset, {source + offset, length})
-                                : transact(command, length, frameOffset);
-        if (reply.result != kTransportOk) {
-            return reply.result;
-        }
-        if (destination != nullptr) {
-            std::copy_n(payloadOf(reply).begin(), length, destination + offset);
-        }
-    }
-    return kTransportOk;
-}
-
-int transferMacroArea(Command command, std::uint8_t* destination, const std::uint8_t* source,
-                      std::size_t count) {
-    if (count > 0x10000) {
+// Moves `count` bytes at device offset `base` in chunks of 56 (the last one
+// shorter), one command per chunk, each answered before the next is sent.
+// Reads copy every answered chunk to `destination`; writes send `source`'s
+// chunks. The first failure stops the transfer.
+int transferChunks(Command command, std::size_t base, std::size_t count, std::uint8_t* destination,
+                   const std::uint8_t* source) {
+    if (base + count > 0x10000) {
         return kTransportNotSent;  // the frame's offset is 16 bits
     }
     for (std::size_t offset = 0; offset < count; offset += kPayloadSize) {
-        const std::size_t length = offset + kPayloadSize < count ? kPayloadSize : count - offset;
-        const std::uint16_t frameOffset = static_cast<std::uint16_t>(offset);
+        const std::size_t length = std::min(kPayloadSize, count - offset);
+        const std::uint16_t frameOffset = static_cast<std::uint16_t>(base + offset);
         const Reply reply = source != nullptr
                                 ? transact(command, length, frameOffset, {source + offset, length})
                                 : transact(command, length, frameOffset);
@@ -124,7 +108,8 @@ int WriteProfileSettings(std::span<const std::uint8_t> data, int offset) {
 
 int ReadDefaultKeyTable(KeyTable& destination) {
     KeyTable table{};
-    const int result = transferTable(Command::ReadDefaultKeyTable, 0, table.data(), nullptr);
+    const int result =
+        transferChunks(Command::ReadDefaultKeyTable, 0, kKeyTableSize, table.data(), nullptr);
     if (result == kTransportOk) {
         destination = table;
     }
@@ -135,26 +120,25 @@ int ReadKeyTableBlock(KeyTable& destination, int profile) {
     if (profile < 0 || profile > 2) {
         return kBadProfile;
     }
-    return transferTable(Command::ReadKeyTable, static_cast<std::uint16_t>(profile * kKeyTableSize),
-                         destination.data(), nullptr);
+    return transferChunks(Command::ReadKeyTable, profile * kKeyTableSize, kKeyTableSize,
+                          destination.data(), nullptr);
 }
 
 int WriteKeyTableBlock(const KeyTable& source, int profile) {
     if (profile < 0 || profile > 2) {
         return kBadProfile;
     }
-    return transferTable(Command::WriteKeyTable,
-                         static_cast<std::uint16_t>(profile * kKeyTableSize), nullptr,
-                         source.data());
+    return transferChunks(Command::WriteKeyTable, profile * kKeyTableSize, kKeyTableSize, nullptr,
+                          source.data());
 }
 
 int ReadMacroArea(std::span<std::uint8_t> destination) {
-    return transferMacroArea(Command::ReadMacroArea, destination.data(), nullptr,
-                             destination.size());
+    return transferChunks(Command::ReadMacroArea, 0, destination.size(), destination.data(),
+                          nullptr);
 }
 
 int WriteMacroArea(std::span<const std::uint8_t> source) {
-    return transferMacroArea(Command::WriteMacroArea, nullptr, source.data(), source.size());
+    return transferChunks(Command::WriteMacroArea, 0, source.size(), nullptr, source.data());
 }
 
 int WriteKeyColours(std::span<const std::uint8_t> data, int led, int profile) {
