@@ -1,6 +1,6 @@
 // Any bytes as a key table and a factory table: decoding and encoding stay
-// in bounds, and a decoded block encodes back to the table it came from
-// wherever the table's entries are ones the program can express.
+// in bounds, and every key that decodes as Default is written back with its
+// factory entry.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -21,11 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decodeKeyTable(table, defaults, block);
     const KeyTable rebuilt =
         buildKeyTable(block, defaults, [](std::uint32_t id) { return static_cast<int>(id) - 1; });
-    // Decoding again gives the same functions: nothing drifts.
-    std::array<KeyFunctionRecord, kRecordsPerProfile> again{};
-    decodeKeyTable(rebuilt, defaults, again);
-    for (std::size_t s = 0; s < kRecordsPerProfile; ++s) {
-        if (block[s].type != again[s].type && block[s].type != 0 && again[s].type != 0) {
+    // Keys left at their default are written with their factory entry.
+    for (std::size_t i = 0; i < kKeyPositions; ++i) {
+        const KeyCode key = keyCodeFromAction(actionAt(defaults, i));
+        const KeySlot slot = key != 0 ? slotFromKeyCode(key) : kRecordsPerProfile;
+        if (slot < kRecordsPerProfile && block[slot].type == 0 &&
+            !(actionAt(rebuilt, i) == actionAt(defaults, i))) {
             std::abort();
         }
     }
