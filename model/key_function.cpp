@@ -27,10 +27,6 @@ constexpr std::array<MediaFunction, 18> kMediaFunctions{{
     {0x16C, "MEDIA_MAIL_18", 0x18A},
 }};
 
-// Modifier keys by the bit they have in the HID modifier byte, lowest first.
-constexpr std::array<KeyCode, 8> kModifierKeys{0x01D, 0x02A, 0x038, 0x15B,
-                                               0x11D, 0x036, 0x138, 0x15C};
-
 KeyTable makeBuiltInDefaults() {
     struct Entry {
         std::size_t position;

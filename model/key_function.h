@@ -67,6 +67,11 @@ using KeyTable = device::KeyTable;  // 126 device actions, 378 bytes
 DeviceAction actionAt(const KeyTable& table, std::size_t position);
 void setActionAt(KeyTable& table, std::size_t position, DeviceAction action);
 
+// The modifier keys in the order of their bit in the HID modifier byte:
+// left Ctrl, Shift, Alt, Win, then the right ones.
+inline constexpr std::array<KeyCode, 8> kModifierKeys{0x01D, 0x02A, 0x038, 0x15B,
+                                                      0x11D, 0x036, 0x138, 0x15C};
+
 // The key a device action names (0 = none).
 KeyCode keyCodeFromAction(DeviceAction action);
 

@@ -13,19 +13,13 @@ namespace {
 constexpr std::size_t kMacroHeadSize = 4;
 constexpr std::size_t kEventBytes = 4;
 
-// Modifier keys and their bit in the HID modifier byte.
-constexpr std::pair<KeyCode, std::uint8_t> kModifiers[] = {
-    {0x01D, 0x01}, {0x02A, 0x02}, {0x038, 0x04}, {0x15B, 0x08},
-    {0x11D, 0x10}, {0x036, 0x20}, {0x138, 0x40}, {0x15C, 0x80},
-};
-
 DeviceAction actionForKey(KeyCode key) {
     const KeyUsage usage = usageFromKeyCode(key);
     switch (usage.page) {
         case 7:
-            for (const auto& [modifier, bit] : kModifiers) {
-                if (slotFromKeyCode(modifier) == slotFromKeyCode(key)) {
-                    return {2, 0x01, bit};
+            for (std::size_t bit = 0; bit < kModifierKeys.size(); ++bit) {
+                if (slotFromKeyCode(kModifierKeys[bit]) == slotFromKeyCode(key)) {
+                    return {2, 0x01, static_cast<std::uint8_t>(1u << bit)};
                 }
             }
             return {2, 0x02, static_cast<std::uint8_t>(usage.usage)};
