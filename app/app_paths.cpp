@@ -1,5 +1,7 @@
 #include "app/app_paths.h"
 
+#include "platform/paths.h"
+
 namespace tavrinex {
 
 AppPaths buildAppPaths(const std::filesystem::path& executable) {
@@ -22,6 +24,11 @@ AppPaths buildAppPaths(const std::filesystem::path& executable) {
 AppPaths& appPaths() {
     static AppPaths paths;
     return paths;
+}
+
+std::filesystem::path perUserFolder() {
+    const std::filesystem::path& folder = appPaths().perUserFolder;
+    return folder.empty() ? platform::perUserDataFolder() : folder;
 }
 
 }  // namespace tavrinex

@@ -29,4 +29,8 @@ AppPaths buildAppPaths(const std::filesystem::path& executable);
 // The process-wide table.
 AppPaths& appPaths();
 
+// The per-user folder of appPaths(), or the platform's when the window has
+// not set it yet.
+std::filesystem::path perUserFolder();
+
 }  // namespace tavrinex

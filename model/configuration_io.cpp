@@ -65,10 +65,7 @@ int ReadImageFromKeyboard(const std::filesystem::path& file) {
 }
 
 int ReloadFromKeyboard(bool keepPending) {
-    std::filesystem::path folder = appPaths().perUserFolder;
-    if (folder.empty()) {
-        folder = scratchFilePath().parent_path();
-    }
+    const std::filesystem::path folder = perUserFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::filesystem::path scratch = scratchFilePath();

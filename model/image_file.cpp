@@ -12,7 +12,6 @@
 #include "model/little_endian.h"
 #include "model/model_ui.h"
 #include "platform/atomic_file.h"
-#include "platform/paths.h"
 #include "platform/text_format.h"
 
 namespace tavrinex::model {
@@ -46,11 +45,7 @@ bool imageHeaderIsValid(std::span<const std::uint8_t, kFileHeaderSize> header) {
 }
 
 std::filesystem::path scratchFilePath() {
-    std::filesystem::path folder = appPaths().perUserFolder;
-    if (folder.empty()) {
-        folder = platform::perUserDataFolder();
-    }
-    return folder / "$Profile0";
+    return perUserFolder() / "$Profile0";
 }
 
 int BuildEmptyImage(const std::filesystem::path* file) {

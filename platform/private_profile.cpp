@@ -109,6 +109,18 @@ bool iniWriteString(const std::filesystem::path& file, std::string_view section,
     });
 }
 
+bool iniWriteStrings(const std::filesystem::path& file, std::string_view section,
+                     std::span<const std::pair<std::string, std::string>> values) {
+    return editDocument(file, true, [&](IniDocument& doc) {
+        for (const auto& [key, value] : values) {
+            if (!doc.set(section, key, value)) {
+                return Edit::Refused;
+            }
+        }
+        return Edit::Changed;
+    });
+}
+
 bool iniDeleteKey(const std::filesystem::path& file, std::string_view section,
                   std::string_view key) {
     return editDocument(file, false, [&](IniDocument& doc) {

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrinex::platform {
@@ -31,6 +33,9 @@ int iniReadInt(const std::filesystem::path& file, std::string_view section, std:
 
 bool iniWriteString(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view value);
+// Several keys of one section in one write of the file, in the order given.
+bool iniWriteStrings(const std::filesystem::path& file, std::string_view section,
+                     std::span<const std::pair<std::string, std::string>> values);
 bool iniDeleteKey(const std::filesystem::path& file, std::string_view section,
                   std::string_view key);
 bool iniDeleteSection(const std::filesystem::path& file, std::string_view section);

@@ -1,0 +1,300 @@
+#include "lighting/lighting_device.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+
+#include "app/language_texts.h"
+#include "device/command_set.h"
+#include "lighting/key_colours.h"
+#include "lighting/lighting_state.h"
+#include "lighting/lighting_view.h"
+#include "lighting/panel_setting.h"
+#include "lighting/user_colour_file.h"
+#include "lighting/user_modes.h"
+
+namespace tavrinex::lighting {
+namespace {
+
+struct RecordWrite {
+    std::size_t field;
+    std::span<const std::uint8_t> bytes;
+};
+
+int recordOffset(std::size_t field) {
+    return static_cast<int>(
+        static_cast<std::size_t>(lightingState().profileIndex()) * kProfileRecordSize + field);
+}
+
+// One write sequence of record fields of the shown profile, in order. The
+// record copy follows what was sent.
+void writeRecord(std::initializer_list<RecordWrite> writes) {
+    LightingState& state = lightingState();
+    device::BeginDeviceWrite();
+    for (const RecordWrite& write : writes) {
+        device::WriteProfileSettings(write.bytes, recordOffset(write.field));
+        std::copy(write.bytes.begin(), write.bytes.end(),
+                  state.records.begin() + recordOffset(write.field));
+    }
+    device::EndDeviceWrite();
+}
+
+void writeRecordByte(std::size_t field, int value) {
+    const std::array<std::uint8_t, 1> byte{static_cast<std::uint8_t>(value)};
+    writeRecord({{field, byte}});
+}
+
+void clearEffectList() {
+    if (LightingView* view = lightingView()) {
+        view->clearEffectList();
+    }
+    lightingState().effectList.clear();
+}
+
+// Reads the offered effects; false when the settings block cannot be read.
+bool readEffects() {
+    device::SettingsBlock block{};
+    if (device::ReadSettingsBlock(block) != 1) {
+        return false;
+    }
+    lightingState().effectList.setSlots(std::span<const std::uint8_t, kEffectSlots>(
+        block.data() + device::kSettingsEffects, kEffectSlots));
+    return true;
+}
+
+// Reads the three records (the write sequence is already open) and decodes
+// the shown one. A failed read keeps what the reply buffer held.
+void readRecords() {
+    LightingState& state = lightingState();
+    for (std::size_t p = 0; p < static_cast<std::size_t>(kProfileCount); ++p) {
+        std::array<std::uint8_t, 56> buffer{};
+        device::ReadProfileSettings(buffer, 56, static_cast<int>(p * kProfileRecordSize));
+        std::copy_n(buffer.begin(), kProfileRecordSize,
+                    state.records.begin() + static_cast<std::ptrdiff_t>(p * kProfileRecordSize));
+    }
+}
+
+void decodeShownRecord() {
+    LightingState& state = lightingState();
+    decodeProfileRecord(std::span<const std::uint8_t, kProfileRecordSize>(
+                            state.records.data() +
+                                static_cast<std::size_t>(state.profileIndex()) * kProfileRecordSize,
+                            kProfileRecordSize),
+                        state);
+    state.panelOpen = readPanelOpenSetting();
+}
+
+}  // namespace
+
+bool isHandledEffect(int code) {
+    return (code >= 1 && code <= 18) || code == kPerKeyEffect;
+}
+
+bool writesMultiColour(int code) {
+    switch (code) {
+        case 1:
+        case 2:
+        case 3:
+        case 5:
+        case 7:
+        case 8:
+        case 9:
+        case 13:
+        case 14:
+        case 15:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int LoadLighting() {
+    clearEffectList();
+    if (!readEffects()) {
+        return -1;
+    }
+    device::BeginDeviceWrite();
+    readRecords();
+    device::EndDeviceWrite();
+    decodeShownRecord();
+    return 0;
+}
+
+int LoadLightingAfterAttach() {
+    clearEffectList();
+    if (!readEffects()) {
+        return -1;
+    }
+    device::BeginDeviceWrite();
+    if (lightingState().effectList.offers(kPerKeyEffect)) {
+        RefillUserModeList();
+        ApplyUserMode();
+    }
+    readRecords();
+    device::EndDeviceWrite();
+    decodeShownRecord();
+    return 0;
+}
+
+std::string effectName(int code) {
+    return GetModeText(std::to_string(code), GetLanguageIndex());
+}
+
+void FillEffectList() {
+    LightingView* view = lightingView();
+    if (view == nullptr) {
+        return;
+    }
+    const LightingState& state = lightingState();
+    view->clearEffectList();
+    for (int position = 0; position < state.effectList.size(); ++position) {
+        view->addEffectName(effectName(state.effectList.codeAt(position)));
+    }
+    view->setEffectSelection(state.effectList.positionOf(state.effect));
+}
+
+void SelectEffect(int position) {
+    LightingState& state = lightingState();
+    const int code = state.effectList.codeAt(position);
+    if (code == 0) {
+        return;
+    }
+    state.effect = code;
+    if (!isHandledEffect(code)) {
+        return;
+    }
+    const std::array<std::uint8_t, 1> codeByte{static_cast<std::uint8_t>(code)};
+    if (writesMultiColour(code)) {
+        const std::array<std::uint8_t, 1> flag{static_cast<std::uint8_t>(state.multiColour)};
+        writeRecord({{record::kEffect, codeByte}, {record::kMultiColour, flag}});
+    } else {
+        writeRecord({{record::kEffect, codeByte}});
+    }
+    if (code == kPerKeyEffect) {
+        ShowKeyColours();
+    }
+}
+
+void SetBrightness(int level) {
+    LightingState& state = lightingState();
+    if (level < 0 || level > kMaxLevel || level == state.brightness) {
+        return;
+    }
+    state.brightness = level;
+    writeRecordByte(record::kBrightness, level);
+}
+
+void SetSpeed(int position) {
+    LightingState& state = lightingState();
+    if (position < 0 || position > kMaxLevel || kMaxLevel - position == state.speed) {
+        return;
+    }
+    state.speed = kMaxLevel - position;
+    writeRecordByte(record::kSpeed, state.speed);
+}
+
+void SetDirection(int direction) {
+    lightingState().direction = direction & 0xFF;
+    writeRecordByte(record::kDirection, direction & 0xFF);
+}
+
+void ToggleMultiColour() {
+    LightingState& state = lightingState();
+    state.multiColour = !state.multiColour;
+    writeRecordByte(record::kMultiColour, state.multiColour ? 1 : 0);
+}
+
+void SetEffectColour(Colour colour) {
+    LightingState& state = lightingState();
+    state.effectColour = colour & 0xFFFFFF;
+    state.multiColour = false;
+    const std::array<std::uint8_t, 1> off{0};
+    const std::array<std::uint8_t, 3> rgb{redOf(colour), greenOf(colour), blueOf(colour)};
+    writeRecord({{record::kMultiColour, off}, {record::kEffectColour, rgb}});
+}
+
+void SetColourChoice(int choice) {
+    if (choice < 0 || choice > 3) {
+        return;
+    }
+    lightingState().colourChoice = choice;
+    writeRecordByte(record::kColourChoice, choice);
+}
+
+void SetReportRate(int index) {
+    if (index < 0 || index > kMaxReportRate) {
+        return;
+    }
+    lightingState().reportRate = index;
+    writeRecordByte(record::kReportRate, index);
+}
+
+void SendKeyColour(int led, Colour colour) {
+    LightingState& state = lightingState();
+    if (!KeyColourTable::holds(led)) {
+        return;
+    }
+    state.keyColours.setColour(state.profileIndex(), led, colour);
+    const std::array<std::uint8_t, 3> rgb{redOf(colour), greenOf(colour), blueOf(colour)};
+    device::BeginDeviceWrite();
+    device::WriteKeyColours(rgb, led, state.profileIndex());
+    device::EndDeviceWrite();
+}
+
+void SendKeyColourTable() {
+    const LightingState& state = lightingState();
+    const auto table = state.keyColours.profileBytes(state.profileIndex());
+    constexpr std::size_t kLedsPerWrite = 18;
+    constexpr std::size_t kBytesPerWrite = kLedsPerWrite * 3;
+    static_assert(kKeyColourTableSize % kBytesPerWrite == 0);
+    device::BeginDeviceWrite();
+    for (std::size_t chunk = 0; chunk < kKeyColourTableSize / kBytesPerWrite; ++chunk) {
+        device::WriteKeyColours(table.subspan(chunk * kBytesPerWrite, kBytesPerWrite),
+                                static_cast<int>(chunk * kLedsPerWrite), state.profileIndex());
+    }
+    device::EndDeviceWrite();
+}
+
+void RestoreLightingDefaults() {
+    LightingState& state = lightingState();
+    SelectEffect(state.effectList.positionOf(1));
+
+    state.brightness = kMaxLevel;
+    state.speed = 3;
+    state.direction = kDirectionSecond;
+    state.multiColour = true;
+    state.effectColour = kWhite;
+    state.reportRate = 0;
+    // The record written below also zeroes these fields on the keyboard.
+    state.colourChoice = 0;
+    state.altMultiColour = 0;
+    state.trigger = 0;
+    state.secondColour = kBlack;
+    state.secondMultiColour = false;
+    state.thirdColour = kBlack;
+    state.thirdMultiColour = false;
+    LightingView* view = lightingView();
+    if (view != nullptr) {
+        view->showEffectSettings();
+    }
+
+    if (state.effectList.offers(kPerKeyEffect)) {
+        CopyUserColourTemplate(state.profileIndex());
+        RefillUserModeList();
+        ApplyUserMode();
+    }
+    if (view != nullptr) {
+        view->showUserModeSettings();
+    }
+
+    // Effect 1, brightness 5, speed 3, direction 0, multi-colour 0xFF,
+    // white; bytes 8–34 zero. The last seven bytes of the record stay.
+    std::array<std::uint8_t, 35> defaults{};
+    constexpr std::array<std::uint8_t, 8> kHead{0x01, 0x05, 0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::copy(kHead.begin(), kHead.end(), defaults.begin());
+    writeRecord({{record::kEffect, defaults}});
+}
+
+}  // namespace tavrinex::lighting

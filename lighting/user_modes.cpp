@@ -1,0 +1,66 @@
+#include "lighting/user_modes.h"
+
+#include "lighting/key_colours.h"
+#include "lighting/lighting_device.h"
+#include "lighting/lighting_state.h"
+#include "lighting/lighting_view.h"
+#include "lighting/user_colour_file.h"
+
+namespace tavrinex::lighting {
+
+void RefillUserModeList() {
+    const LightingState& state = lightingState();
+    const int profile = state.profileIndex();
+    LightingView* view = lightingView();
+    if (view == nullptr) {
+        return;
+    }
+    view->clearUserModeList();
+    for (int mode = 0; mode < kUserModeCount; ++mode) {
+        view->insertUserModeName(mode, ReadModeName(profile, mode));
+    }
+    view->setUserModeSelection(ReadPresentMode(profile));
+}
+
+void ApplyUserMode() {
+    LightingState& state = lightingState();
+    const int profile = state.profileIndex();
+    const int mode = ReadPresentMode(profile);
+    state.selectedUserMode = mode;
+    ReadModeSettings(profile, mode);
+    const auto& buttons = lightingButtons();
+    // The 106 key buttons, then Fn; the G keys' shared LED is only painted.
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const bool fn = buttons[i].led == model::kFnLed;
+        if (i >= kMainKeyButtonCount && !fn) {
+            continue;
+        }
+        const KeyEntry entry = ReadKeyEntry(profile, mode, buttons[i].led);
+        if (KeyColourTable::holds(buttons[i].led)) {
+            state.keyColours.setColour(profile, buttons[i].led, entry.colour);
+        }
+        state.setBaseColourFlag(static_cast<int>(i), profile, entry.baseColoured);
+    }
+    SendKeyColourTable();
+}
+
+void SelectUserMode(int mode) {
+    if (mode < 0 || mode >= kUserModeCount) {
+        return;
+    }
+    LightingState& state = lightingState();
+    state.selectedUserMode = mode;
+    WritePresentMode(state.profileIndex(), mode);
+    ApplyUserMode();
+    if (LightingView* view = lightingView()) {
+        view->showUserModeSettings();
+    }
+    ShowKeyColours();
+}
+
+void RenameUserMode(std::string_view name) {
+    const LightingState& state = lightingState();
+    WriteModeName(state.profileIndex(), state.selectedUserMode, name);
+}
+
+}  // namespace tavrinex::lighting
