@@ -92,6 +92,16 @@ void ReplyIntake(const std::uint8_t* data, std::size_t count) {
     replyHandOff().intake(data, count);
 }
 
+int AttachedKeyboardCount() {
+    const HidServLibrary* lib = hidServ();
+    if (lib == nullptr) {
+        return 0;
+    }
+    return lib->RequestGetDeviceCount(
+        &kControlSelector, nullptr, HIDSERV_TAG_NONE,
+        HidServRequestCheck(&kControlSelector, nullptr, HIDSERV_TAG_NONE, nullptr, 0), 0);
+}
+
 int TransactReport(const std::uint8_t* request, std::size_t length, std::uint8_t* reply,
                    std::size_t capacity, std::size_t* replyLength) {
     std::lock_guard transaction(g_transactionMutex);
@@ -99,13 +109,7 @@ int TransactReport(const std::uint8_t* request, std::size_t length, std::uint8_t
         *replyLength = 0;
     }
     const HidServLibrary* lib = hidServ();
-    if (lib == nullptr) {
-        return kTransportNoDevice;
-    }
-    if (lib->RequestGetDeviceCount(
-            &kControlSelector, nullptr, HIDSERV_TAG_NONE,
-            HidServRequestCheck(&kControlSelector, nullptr, HIDSERV_TAG_NONE, nullptr, 0),
-            0) <= 0) {
+    if (lib == nullptr || AttachedKeyboardCount() <= 0) {
         return kTransportNoDevice;
     }
 

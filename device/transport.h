@@ -55,6 +55,10 @@ ReplyHandOff& replyHandOff();
 void setTransportTimings(const TransportTimings& timings);
 TransportTimings transportTimings();
 
+// Keyboards attached (control collections the library sees); 0 when the
+// library is not bound.
+int AttachedKeyboardCount();
+
 // Sends one command report on the control channel and waits for the reply
 // with the same command byte: see the result constants. `request` is sent
 // zero-padded or cut to 64 bytes; the reply is cut to `capacity`.

@@ -1,0 +1,99 @@
+#include "cli/cli_values.h"
+
+#include <cstdio>
+
+namespace tavrinex::cli {
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+std::optional<long long> parseNumber(std::string_view text, long long low, long long high,
+                                     bool hex) {
+    int base = 10;
+    if (hex && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    bool negative = false;
+    if (base == 10 && !text.empty() && text.front() == '-') {
+        negative = true;
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 12) {
+        return std::nullopt;
+    }
+    long long value = 0;
+    for (char c : text) {
+        const int digit = hexDigit(c);
+        if (digit < 0 || digit >= base) {
+            return std::nullopt;
+        }
+        value = value * base + digit;
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<lighting::Colour> parseColour(std::string_view text) {
+    if (!text.empty() && text.front() == '#') {
+        text.remove_prefix(1);
+    }
+    if (text.size() != 6) {
+        return std::nullopt;
+    }
+    int bytes[3];
+    for (int i = 0; i < 3; ++i) {
+        const int high = hexDigit(text[2 * i]);
+        const int low = hexDigit(text[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes[i] = high * 16 + low;
+    }
+    return lighting::makeColour(static_cast<std::uint8_t>(bytes[0]),
+                                static_cast<std::uint8_t>(bytes[1]),
+                                static_cast<std::uint8_t>(bytes[2]));
+}
+
+std::string formatColour(lighting::Colour colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X%02X%02X", lighting::redOf(colour),
+                  lighting::greenOf(colour), lighting::blueOf(colour));
+    return text;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tavrinex::cli

@@ -1,0 +1,48 @@
+#pragma once
+// The tool's commands. Each takes its own arguments (after the command's
+// name), checks them, talks to the keyboard and returns the exit code.
+
+#include <string>
+#include <vector>
+
+#include "cli/keyboard_session.h"
+
+namespace tavrinex::cli {
+
+struct Invocation {
+    bool json = false;
+    bool virtualKeyboard = false;
+    std::vector<std::string> args;  // after the command's name
+};
+
+struct Command {
+    const char* name;
+    const char* usage;  // the arguments, for the usage line
+    const char* help;   // what it does
+    int (*run)(const Invocation& invocation);
+};
+
+const std::vector<Command>& commands();
+
+int runInfo(const Invocation& invocation);
+int runProfile(const Invocation& invocation);
+int runBackup(const Invocation& invocation);
+int runRestore(const Invocation& invocation);
+int runKeys(const Invocation& invocation);
+int runKey(const Invocation& invocation);
+int runMacros(const Invocation& invocation);
+int runMacro(const Invocation& invocation);
+int runLighting(const Invocation& invocation);
+int runColours(const Invocation& invocation);
+
+// Opens the keyboard for a command; kExitOk or the exit code to end with.
+int openKeyboard(const Invocation& invocation, KeyboardSession& session);
+
+// Takes "--profile N" out of `args`; `profile` stays −1 when absent.
+// False (with a message on stderr) for a bad value.
+bool takeProfileOption(std::vector<std::string>& args, int& profile);
+
+// Rows of text in aligned columns.
+std::string alignedRows(const std::vector<std::vector<std::string>>& rows);
+
+}  // namespace tavrinex::cli

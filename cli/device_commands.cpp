@@ -1,0 +1,172 @@
+// info, profile, backup, restore.
+#include <cstdio>
+#include <mutex>
+
+#include "app/app_shared.h"
+#include "cli/cli_values.h"
+#include "cli/commands.h"
+#include "cli/json_writer.h"
+#include "device/command_set.h"
+#include "lighting/lighting_device.h"
+#include "model/config_image.h"
+#include "model/configuration_io.h"
+#include "model/image_file.h"
+
+namespace tavrinex::cli {
+
+int openKeyboard(const Invocation& invocation, KeyboardSession& session) {
+    return session.open(invocation.virtualKeyboard);
+}
+
+bool takeProfileOption(std::vector<std::string>& args, int& profile) {
+    profile = -1;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--profile") {
+            continue;
+        }
+        const auto value = i + 1 < args.size() ? parseNumber(args[i + 1], 0, 2) : std::nullopt;
+        if (!value) {
+            usageFailure("--profile takes 0, 1 or 2");
+            return false;
+        }
+        profile = static_cast<int>(*value);
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                   args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        return true;
+    }
+    return true;
+}
+
+int runInfo(const Invocation& invocation) {
+    if (!invocation.args.empty()) {
+        return usageFailure("info takes no arguments");
+    }
+    KeyboardSession session;
+    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
+        return code;
+    }
+    const device::SettingsBlock& settings = session.settings();
+    const unsigned firmware = settings[device::kSettingsFirmwareVersion] |
+                              settings[device::kSettingsFirmwareVersion + 1] << 8;
+    char version[16];
+    std::snprintf(version, sizeof version, "V%04X", firmware);
+    const int active = device::GetCurrentProfile();
+    const unsigned capacity = appShared().macroAreaCapacity.load();
+    std::vector<int> effects;
+    for (std::size_t i = device::kSettingsEffects; i < settings.size(); ++i) {
+        if (settings[i] != 0) {
+            effects.push_back(settings[i]);
+        }
+    }
+    if (invocation.json) {
+        JsonWriter json;
+        json.beginObject()
+            .key("keyboards")
+            .value(session.keyboardCount())
+            .key("firmware")
+            .value(version)
+            .key("firmwareCode")
+            .value(firmware)
+            .key("activeProfile")
+            .value(active)
+            .key("macroCapacityBytes")
+            .value(capacity)
+            .key("effects")
+            .beginArray();
+        for (int code : effects) {
+            json.beginObject().key("code").value(code).key("name").value(
+                lighting::effectName(code));
+            json.endObject();
+        }
+        json.endArray().endObject();
+        std::fputs(json.str().c_str(), stdout);
+        return kExitOk;
+    }
+    std::string offered;
+    for (int code : effects) {
+        offered +=
+            (offered.empty() ? "" : ", ") + std::to_string(code) + " " + lighting::effectName(code);
+    }
+    std::fputs(alignedRows({{"keyboards", std::to_string(session.keyboardCount())},
+                            {"firmware", version},
+                            {"active profile", std::to_string(active)},
+                            {"macro capacity", std::to_string(capacity) + " bytes"},
+                            {"effects", offered}})
+                   .c_str(),
+               stdout);
+    return kExitOk;
+}
+
+int runProfile(const Invocation& invocation) {
+    if (invocation.args.size() > 1) {
+        return usageFailure("profile takes at most one profile number");
+    }
+    std::optional<long long> wanted;
+    if (!invocation.args.empty()) {
+        wanted = parseNumber(invocation.args[0], 0, 2);
+        if (!wanted) {
+            return usageFailure("the profile is 0, 1 or 2");
+        }
+    }
+    KeyboardSession session;
+    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
+        return code;
+    }
+    if (wanted) {
+        device::SetCurrentProfile(static_cast<int>(*wanted));
+        if (appShared().currentProfile.load() != *wanted) {
+            return keyboardFailure("switching the profile", appShared().currentProfile.load());
+        }
+        return kExitOk;
+    }
+    const int active = device::GetCurrentProfile();
+    if (invocation.json) {
+        JsonWriter json;
+        json.beginObject().key("activeProfile").value(active).endObject();
+        std::fputs(json.str().c_str(), stdout);
+    } else {
+        std::printf("%d\n", active);
+    }
+    return kExitOk;
+}
+
+int runBackup(const Invocation& invocation) {
+    if (invocation.args.size() != 1) {
+        return usageFailure("backup takes the name of the file to write");
+    }
+    KeyboardSession session;
+    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
+        return code;
+    }
+    if (model::ReadImageFromKeyboard(invocation.args[0]) != 1) {
+        return keyboardFailure("reading the configuration into " + invocation.args[0], 0);
+    }
+    return kExitOk;
+}
+
+int runRestore(const Invocation& invocation) {
+    if (invocation.args.size() != 1) {
+        return usageFailure("restore takes the name of a profile file");
+    }
+    const std::filesystem::path file = invocation.args[0];
+    // The file is checked before the keyboard is touched.
+    const int valid = model::ValidateImageFile(file);
+    if (valid <= 0) {
+        return usageFailure(valid == -2 ? "cannot read " + file.string()
+                                        : file.string() + " is not a valid profile file");
+    }
+    KeyboardSession session;
+    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
+        return code;
+    }
+    {
+        std::lock_guard lock(model::workingImageLock());
+        model::DiscardWorkingImage();
+        if (model::LoadImageFile(file) != 1) {
+            return usageFailure("cannot read " + file.string());
+        }
+    }
+    return writeWorkingImageToKeyboard();
+}
+
+}  // namespace tavrinex::cli

@@ -1,0 +1,249 @@
+#include "cli/key_spec.h"
+
+#include <array>
+#include <cstdio>
+
+#include "cli/cli_values.h"
+#include "platform/utf.h"
+
+namespace tavrinex::cli {
+namespace {
+
+using model::KeyCode;
+using model::KeyFunctionRecord;
+using model::KeyFunctionType;
+using model::KeySlot;
+
+struct MouseFunction {
+    std::string_view name;
+    KeyCode code;
+};
+constexpr std::array<MouseFunction, 5> kMouseFunctions{{
+    {"left", 0x171},
+    {"right", 0x172},
+    {"middle", 0x173},
+    {"roll-up", 0x161},
+    {"roll-down", 0x162},
+}};
+
+constexpr std::size_t kGKeyCount = 18;
+
+std::string hexSlot(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+bool hasPrefix(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// Slots of the keys the keyboard's factory table places.
+bool slotIsOnKeyboard(KeySlot slot) {
+    const model::KeyTable defaults = model::defaultKeyTable();
+    for (std::size_t i = 0; i < model::kKeyPositions; ++i) {
+        const KeyCode code = model::keyCodeFromAction(model::actionAt(defaults, i));
+        if (code != 0 && model::slotFromKeyCode(code) == slot) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string slotName(KeySlot slot) {
+    if (slot >= model::kGKeySlotA && slot < model::kGKeySlotA + kGKeyCount) {
+        return "G" + std::to_string(slot - model::kGKeySlotA + 1);
+    }
+    if (slot < 0x100) {
+        const std::string_view name = model::keyInfoTable()[slot].englishName;
+        if (!name.empty()) {
+            return std::string(name);
+        }
+    }
+    return hexSlot(slot);
+}
+
+std::string keyCodeName(KeyCode code) {
+    const KeySlot slot = model::slotFromKeyCode(code);
+    if (slot < 0x100 && !model::keyInfoTable()[slot].englishName.empty()) {
+        return std::string(model::keyInfoTable()[slot].englishName);
+    }
+    return hexSlot(code);
+}
+
+std::optional<KeyCode> parseKeyCode(std::string_view text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const auto& table = model::keyInfoTable();
+    for (std::size_t slot = 0; slot < table.size(); ++slot) {
+        if (!table[slot].englishName.empty() && equalsIgnoringCase(table[slot].englishName, text)) {
+            return model::keyCodeFromSlot(static_cast<KeySlot>(slot));
+        }
+    }
+    if (const auto slot = parseNumber(text, 1, 0xFF, true); slot && hasPrefix(text, "0x")) {
+        if (!table[static_cast<std::size_t>(*slot)].englishName.empty()) {
+            return model::keyCodeFromSlot(static_cast<KeySlot>(*slot));
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<KeySlot> parseProgrammableKey(std::string_view text, std::string& error) {
+    std::optional<KeySlot> slot;
+    if (text.size() >= 2 && (text[0] == 'G' || text[0] == 'g')) {
+        if (const auto n = parseNumber(text.substr(1), 1, kGKeyCount)) {
+            slot = static_cast<KeySlot>(model::kGKeySlotA + *n - 1);
+        }
+    }
+    if (!slot && hasPrefix(text, "0x")) {
+        if (const auto n = parseNumber(text, 0, model::kGKeySlotA + kGKeyCount - 1, true)) {
+            slot = static_cast<KeySlot>(*n);
+        }
+    }
+    if (!slot) {
+        if (const auto code = parseKeyCode(text)) {
+            slot = model::slotFromKeyCode(*code);
+        }
+    }
+    if (!slot) {
+        error = "unknown key \"" + std::string(text) + "\"";
+        return std::nullopt;
+    }
+    if (!slotIsOnKeyboard(*slot)) {
+        error = "the keyboard has no key \"" + std::string(text) + "\" to change";
+        return std::nullopt;
+    }
+    return slot;
+}
+
+const model::MacroRecord* findMacro(std::string_view nameOrId,
+                                    std::span<const model::MacroRecord> macros) {
+    const std::u16string name = platform::utf8ToUtf16(nameOrId);
+    for (const model::MacroRecord& macro : macros) {
+        if (macro.name == name) {
+            return &macro;
+        }
+    }
+    if (const auto id = parseNumber(nameOrId, 1, static_cast<long long>(model::kMaxMacros))) {
+        for (const model::MacroRecord& macro : macros) {
+            if (macro.macroId == *id) {
+                return &macro;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::optional<KeyFunctionRecord> parseFunction(std::string_view text, KeySlot slot,
+                                               std::span<const model::MacroRecord> macros,
+                                               std::string& error) {
+    KeyFunctionRecord record;
+    const auto argument = [&](std::string_view prefix) { return text.substr(prefix.size()); };
+    const auto setType = [&](KeyFunctionType type) {
+        record.type = static_cast<std::uint16_t>(type);
+    };
+    if (equalsIgnoringCase(text, "default")) {
+        setType(KeyFunctionType::Default);
+    } else if (equalsIgnoringCase(text, "disable")) {
+        setType(KeyFunctionType::Disabled);
+    } else if (equalsIgnoringCase(text, "stop-macro")) {
+        setType(KeyFunctionType::StopMacro);
+    } else if (hasPrefix(text, "key:")) {
+        const auto code = parseKeyCode(argument("key:"));
+        if (!code) {
+            error = "unknown key \"" + std::string(argument("key:")) + "\"";
+            return std::nullopt;
+        }
+        setType(KeyFunctionType::KeyRemap);
+        record.value = *code;
+    } else if (hasPrefix(text, "mouse:")) {
+        const std::string_view name = argument("mouse:");
+        for (const MouseFunction& mouse : kMouseFunctions) {
+            if (equalsIgnoringCase(mouse.name, name)) {
+                setType(KeyFunctionType::KeyRemap);
+                record.value = mouse.code;
+            }
+        }
+        if (record.kind() != KeyFunctionType::KeyRemap) {
+            error = "mouse: takes left, right, middle, roll-up or roll-down";
+            return std::nullopt;
+        }
+    } else if (hasPrefix(text, "media:")) {
+        const auto index =
+            parseNumber(argument("media:"), 0, model::mediaFunctionTable().size() - 1);
+        if (!index) {
+            error = "media: takes a number from 0 to 17";
+            return std::nullopt;
+        }
+        setType(KeyFunctionType::Media);
+        record.value = static_cast<std::uint32_t>(*index);
+    } else if (hasPrefix(text, "function:")) {
+        const auto index = parseNumber(argument("function:"), 0, model::kFunctionKeyCount - 1);
+        if (!index) {
+            error = "function: takes a number from 0 to 10";
+            return std::nullopt;
+        }
+        setType(KeyFunctionType::FunctionKey);
+        record.value = static_cast<std::uint32_t>(*index);
+    } else if (hasPrefix(text, "macro:")) {
+        const model::MacroRecord* macro = findMacro(argument("macro:"), macros);
+        if (macro == nullptr) {
+            error = "no macro \"" + std::string(argument("macro:")) + "\"";
+            return std::nullopt;
+        }
+        setType(KeyFunctionType::PlayMacro);
+        record.value = macro->macroId;
+        record.extra = macro->repeatCount;
+        return record;
+    } else {
+        error = "unknown function \"" + std::string(text) + "\"";
+        return std::nullopt;
+    }
+    // A G-key slot carries its G-key code with every function but a macro.
+    if (slot >= model::kGKeySlotA && slot < model::kGKeySlotA + kGKeyCount) {
+        record.extra = model::gKeyCode(slot - model::kGKeySlotA);
+    }
+    return record;
+}
+
+std::string describeFunction(const KeyFunctionRecord& record,
+                             std::span<const model::MacroRecord> macros,
+                             const std::u16string* text) {
+    switch (record.kind()) {
+        case KeyFunctionType::Default:
+            return "default";
+        case KeyFunctionType::Disabled:
+            return "disable";
+        case KeyFunctionType::StopMacro:
+            return "stop-macro";
+        case KeyFunctionType::KeyRemap:
+            for (const MouseFunction& mouse : kMouseFunctions) {
+                if (record.value == mouse.code) {
+                    return "mouse:" + std::string(mouse.name);
+                }
+            }
+            return "key:" + keyCodeName(static_cast<KeyCode>(record.value));
+        case KeyFunctionType::Media:
+            return "media:" + std::to_string(record.value);
+        case KeyFunctionType::FunctionKey:
+            return "function:" + std::to_string(record.value);
+        case KeyFunctionType::PlayMacro:
+            for (const model::MacroRecord& macro : macros) {
+                if (macro.macroId == record.value) {
+                    return "macro:" + platform::utf16ToUtf8(macro.name);
+                }
+            }
+            return "macro:" + std::to_string(record.value);
+        case KeyFunctionType::LaunchProgram:
+            return "program:" + (text ? platform::utf16ToUtf8(*text) : std::string());
+        case KeyFunctionType::TextBlock:
+            return "text:" + (text ? platform::utf16ToUtf8(*text) : std::string());
+    }
+    return "type " + std::to_string(record.type);
+}
+
+}  // namespace tavrinex::cli

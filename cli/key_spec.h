@@ -1,0 +1,45 @@
+#pragma once
+// Keys and key functions as the tool's arguments name them, and back.
+//
+//   KEY       an English key name of the key table ("A", "Num 1", "Right
+//             Ctrl", case-insensitive), "G1"…"G18", or a key slot (0x1E)
+//   FUNCTION  default | disable | key:KEY | mouse:left|right|middle|roll-up|
+//             roll-down | media:N | function:N | macro:NAME-or-ID | stop-macro
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "model/key_function.h"
+#include "model/macro.h"
+
+namespace tavrinex::cli {
+
+// The key's English name, "G1"…"G18" for G-key slots, else its slot number.
+std::string slotName(model::KeySlot slot);
+std::string keyCodeName(model::KeyCode code);
+
+// Any key of the key table by name or code (the target of key:KEY).
+std::optional<model::KeyCode> parseKeyCode(std::string_view text);
+
+// A key of this keyboard whose function can be changed: its slot. The keys
+// are those of the keyboard's factory table.
+std::optional<model::KeySlot> parseProgrammableKey(std::string_view text, std::string& error);
+
+// The record for FUNCTION on `slot`, or empty with `error` set.
+std::optional<model::KeyFunctionRecord> parseFunction(std::string_view text, model::KeySlot slot,
+                                                      std::span<const model::MacroRecord> macros,
+                                                      std::string& error);
+
+// The macro named by its name or id (as "macro:…" and "macro remove" take it).
+const model::MacroRecord* findMacro(std::string_view nameOrId,
+                                    std::span<const model::MacroRecord> macros);
+
+// FUNCTION text of a record, in the syntax parseFunction reads (program and
+// text functions, which only files carry, as "program:…" and "text:…").
+std::string describeFunction(const model::KeyFunctionRecord& record,
+                             std::span<const model::MacroRecord> macros,
+                             const std::u16string* text = nullptr);
+
+}  // namespace tavrinex::cli

@@ -1,0 +1,58 @@
+#pragma once
+// The tool's link to the keyboard: the instance lock, the HID service
+// library, and what the utility reads when the keyboard arrives (the
+// factory key table and the settings block) before any other command.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "device/command_set.h"
+#include "platform/instance_lock.h"
+#include "platform/prompts.h"
+
+namespace tavrinex::cli {
+
+// Message boxes of the model go to stderr; questions take their default
+// answer; nothing chooses files or colours.
+class StderrPrompts : public platform::Prompts {
+  public:
+    platform::PromptAnswer showMessage(const platform::MessageRequest& request) override;
+    std::optional<std::filesystem::path> chooseFile(const platform::FileRequest&) override {
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> chooseColour(std::uint32_t) override { return std::nullopt; }
+};
+
+// Paths, settings and language of the tool, as the utility sets them up.
+void setUpProcess(StderrPrompts& prompts);
+
+class KeyboardSession {
+  public:
+    // Takes the lock, binds the library (the virtual keyboard when asked)
+    // and reads the factory key table and the settings block. Returns an
+    // exit code: kExitOk when the keyboard is ready.
+    int open(bool virtualKeyboard);
+
+    const device::SettingsBlock& settings() const { return settings_; }
+    int keyboardCount() const { return keyboards_; }
+
+  private:
+    platform::InstanceLock lock_;
+    device::SettingsBlock settings_{};
+    int keyboards_ = 0;
+};
+
+// "the keyboard refused or did not answer (result N)" on stderr; kExitKeyboard.
+int keyboardFailure(const std::string& what, int result);
+// Message on stderr; kExitUsage.
+int usageFailure(const std::string& message);
+
+// Reads the configuration of all three profiles into the working image.
+// Returns an exit code.
+int loadWorkingImageFromKeyboard();
+// Writes the working image to the keyboard, all three profiles, as Apply
+// does. Returns an exit code.
+int writeWorkingImageToKeyboard();
+
+}  // namespace tavrinex::cli
