@@ -205,6 +205,13 @@ TEST_F(Lighting, EachChangeIsOneWriteSequenceOfTheShownProfilesRecord) {
         {"effect 19 is not handled", 0, [&] { SelectEffect(position(19)); }, {}},
         {"speed position 4 is stored as 1", 0, [] { SetSpeed(4); }, {record(2, {1})}},
         {"speed position 2 is already stored", 0, [] { SetSpeed(2); }, {}},
+        {"the same speed twice is sent once",
+         0,
+         [] {
+             SetSpeed(4);
+             SetSpeed(4);
+         },
+         {record(2, {1})}},
         {"brightness", 2, [] { SetBrightness(2); }, {record(85, {2})}},
         {"brightness unchanged", 2, [] { SetBrightness(5); }, {}},
         {"direction", 1, [] { SetDirection(kDirectionFirst); }, {record(45, {0xFF})}},
