@@ -1,0 +1,52 @@
+#pragma once
+// What happens when keyboards arrive or go: one worker thread takes the
+// device-count events in the order they came and, for each, reads the
+// keyboard's factory key table and settings block and has the window reload
+// (arrival), or closes the editors and hides the window (removal); then it
+// waits for the window to be ready, sets the tray icon and opens the window
+// on the first arrival.
+
+#include <cstdint>
+#include <string>
+
+#include "app/window_messages.h"
+#include "device/ordered_worker.h"
+
+namespace tavrinex::device {
+
+inline constexpr int kIconNoKeyboard = 128;
+inline constexpr int kIconKeyboard = 141;
+inline constexpr int kIconKeyboardState = 142;  // while the keyboard reports state 0x1811
+
+// What the worker needs of the main window besides its messages. Every call
+// comes from the worker's thread; the window carries it out on its own.
+class AttachWindow {
+  public:
+    virtual ~AttachWindow() = default;
+    // The window's ready flag: set once its tray icon exists.
+    virtual bool trayReady() const = 0;
+    virtual void hideWindow() = 0;
+    // Sets the tray icon and remembers it as the connection's icon.
+    virtual void setConnectionIcon(int icon) = 0;
+    // Shows a message box with OK (on the window thread) and waits for it.
+    virtual void showMessageText(const std::string& text) = 0;
+};
+
+class AttachWorker {
+  public:
+    AttachWorker(AttachWindow& window, MessageTarget& target);
+
+    // A device-count event: handled after every earlier one.
+    void deviceCountChanged(std::uint32_t count);
+    // Waits until every event so far has been handled (for tests and exit).
+    void waitIdle() { worker_.waitIdle(); }
+
+  private:
+    void handle(std::uint32_t count);
+
+    AttachWindow& window_;
+    MessageTarget& target_;
+    OrderedWorker worker_;  // last: stops before the rest goes
+};
+
+}  // namespace tavrinex::device

@@ -1,0 +1,60 @@
+#include "device/ordered_worker.h"
+
+namespace tavrinex::device {
+
+OrderedWorker::OrderedWorker() : thread_([this] { run(); }) {}
+
+OrderedWorker::~OrderedWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void OrderedWorker::queue(std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            return;
+        }
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_all();
+}
+
+void OrderedWorker::waitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+bool OrderedWorker::stopping() const {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+void OrderedWorker::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) {
+            break;
+        }
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        busy_ = false;
+        if (jobs_.empty()) {
+            idle_.notify_all();
+        }
+    }
+    busy_ = false;
+    idle_.notify_all();
+}
+
+}  // namespace tavrinex::device

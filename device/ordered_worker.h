@@ -1,0 +1,40 @@
+#pragma once
+// One thread that runs jobs one at a time, in the order they were queued:
+// the keyboard's events must be handled in the order they happened, each
+// seeing what the one before left.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace tavrinex::device {
+
+class OrderedWorker {
+  public:
+    OrderedWorker();
+    // Finishes the job in hand, drops the rest and stops.
+    ~OrderedWorker();
+    OrderedWorker(const OrderedWorker&) = delete;
+    OrderedWorker& operator=(const OrderedWorker&) = delete;
+
+    void queue(std::function<void()> job);
+    // Waits until every queued job has run.
+    void waitIdle();
+    // Set once the worker is being destroyed: a long job should return.
+    bool stopping() const;
+
+  private:
+    void run();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> jobs_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace tavrinex::device
