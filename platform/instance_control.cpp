@@ -1,0 +1,287 @@
+#include "platform/instance_control.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <semaphore.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/paths.h"
+
+extern char** environ;
+
+namespace tavrinex::platform {
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A message on the socket: message and wParam, little-endian.
+constexpr std::size_t kMessageSize = 8;
+
+void putU32(std::uint8_t* out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
+std::uint32_t getU32(const std::uint8_t* in) {
+    return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
+           static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
+}
+
+bool socketAddress(const std::filesystem::path& path, sockaddr_un& address) {
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    const std::string text = path.string();
+    if (text.empty() || text.size() >= sizeof address.sun_path) {
+        return false;
+    }
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    return true;
+}
+
+// Reads exactly `size` bytes within one second.
+bool readAll(int fd, std::uint8_t* buffer, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        pollfd waiting{fd, POLLIN, 0};
+        if (::poll(&waiting, 1, 1000) <= 0) {
+            return false;
+        }
+        const ssize_t got = ::read(fd, buffer + done, size - done);
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+}  // namespace
+
+InstanceSwitches parseInstanceSwitches(const std::vector<std::string>& arguments) {
+    InstanceSwitches switches;
+    for (const std::string& argument : arguments) {
+        if (equalsIgnoringCase(argument, "/Kill")) {
+            switches.kill = true;
+        } else if (equalsIgnoringCase(argument, "/Start")) {
+            switches.start = true;
+        }
+    }
+    return switches;
+}
+
+pid_t FindOtherInstance(std::string_view executableName) {
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) {
+        return 0;
+    }
+    const pid_t self = ::getpid();
+    pid_t found = 0;
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == self) {
+            continue;
+        }
+        std::array<char, 4096> target{};
+        const std::string link = std::string("/proc/") + entry->d_name + "/exe";
+        const ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
+        if (length <= 0) {
+            continue;  // gone, or another user's process
+        }
+        std::string_view path(target.data(), static_cast<std::size_t>(length));
+        constexpr std::string_view kDeleted = " (deleted)";
+        if (path.ends_with(kDeleted)) {
+            path.remove_suffix(kDeleted.size());
+        }
+        const std::size_t slash = path.find_last_of('/');
+        const std::string_view name =
+            slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (equalsIgnoringCase(name, executableName)) {
+            found = static_cast<pid_t>(pid);
+            break;
+        }
+    }
+    ::closedir(proc);
+    return found;
+}
+
+std::filesystem::path instanceSocketPath(pid_t pid) {
+    const std::optional<std::filesystem::path> folder = runtimeFolder();
+    if (!folder) {
+        return {};
+    }
+    return *folder / ("tavrinex-" + std::to_string(pid) + ".socket");
+}
+
+bool NotifyInstance(pid_t pid, std::uint32_t message, std::uint32_t wParam) {
+    sockaddr_un address{};
+    if (pid <= 0 || !socketAddress(instanceSocketPath(pid), address)) {
+        return false;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    std::array<std::uint8_t, kMessageSize> bytes{};
+    putU32(bytes.data(), message);
+    putU32(bytes.data() + 4, wParam);
+    bool sent =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    if (sent) {
+        // Wait for the listener's one-byte acknowledgement: the message has
+        // been handed over when this returns.
+        std::uint8_t ack = 0;
+        sent = readAll(fd, &ack, 1);
+    }
+    ::close(fd);
+    return sent;
+}
+
+struct InstanceListener::State {
+    int fd = -1;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    std::filesystem::path path;
+    Receiver receive;
+    std::thread thread;
+
+    void run() {
+        for (;;) {
+            std::array<pollfd, 2> waiting{{{fd, POLLIN, 0}, {wakeRead, POLLIN, 0}}};
+            if (::poll(waiting.data(), waiting.size(), -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return;
+            }
+            if (waiting[1].revents != 0) {
+                return;
+            }
+            const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) {
+                continue;
+            }
+            ucred peer{};
+            socklen_t length = sizeof peer;
+            std::array<std::uint8_t, kMessageSize> bytes{};
+            if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+                peer.uid == ::getuid() && readAll(client, bytes.data(), bytes.size())) {
+                receive(getU32(bytes.data()), getU32(bytes.data() + 4));
+                const std::uint8_t ack = 1;
+                (void)::send(client, &ack, 1, MSG_NOSIGNAL);
+            }
+            ::close(client);
+        }
+    }
+};
+
+std::unique_ptr<InstanceListener> InstanceListener::start(Receiver receive) {
+    auto state = std::make_unique<State>();
+    state->path = instanceSocketPath(::getpid());
+    sockaddr_un address{};
+    if (!socketAddress(state->path, address)) {
+        return nullptr;
+    }
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        return nullptr;
+    }
+    state->wakeRead = pipe[0];
+    state->wakeWrite = pipe[1];
+    state->fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::unlink(state->path.c_str());  // left by a process of the same id that died
+    const mode_t old = ::umask(0077);
+    const bool bound =
+        state->fd >= 0 &&
+        ::bind(state->fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::umask(old);
+    if (!bound || ::listen(state->fd, 8) != 0) {
+        if (state->fd >= 0) {
+            ::close(state->fd);
+        }
+        ::close(state->wakeRead);
+        ::close(state->wakeWrite);
+        return nullptr;
+    }
+    state->receive = std::move(receive);
+    State* raw = state.get();
+    state->thread = std::thread([raw] { raw->run(); });
+    return std::unique_ptr<InstanceListener>(new InstanceListener(std::move(state)));
+}
+
+InstanceListener::InstanceListener(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+InstanceListener::~InstanceListener() {
+    const std::uint8_t wake = 1;
+    (void)::write(state_->wakeWrite, &wake, 1);
+    state_->thread.join();
+    ::close(state_->fd);
+    ::close(state_->wakeRead);
+    ::close(state_->wakeWrite);
+    ::unlink(state_->path.c_str());
+}
+
+std::string namedEventName(int number) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%sMain_%02d", "Tavrinex_Event_", number);
+    return name;
+}
+
+std::vector<std::shared_ptr<void>> createNamedEvents() {
+    std::vector<std::shared_ptr<void>> events;
+    for (int number = 1; number <= 212; ++number) {
+        const std::string name = "/" + namedEventName(number);
+        sem_t* semaphore = ::sem_open(name.c_str(), O_CREAT, 0600, 0);
+        if (semaphore == SEM_FAILED) {
+            events.push_back(nullptr);
+            continue;
+        }
+        events.push_back(std::shared_ptr<void>(semaphore, [name](void* handle) {
+            ::sem_close(static_cast<sem_t*>(handle));
+            ::sem_unlink(name.c_str());
+        }));
+    }
+    return events;
+}
+
+void startCompanion(const std::filesystem::path& program) {
+    if (::access(program.c_str(), X_OK) != 0) {
+        return;
+    }
+    std::string path = program.string();
+    char* argv[] = {path.data(), nullptr};
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0) {
+        // Reap it whenever it ends, so that it never lingers as a zombie.
+        std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    }
+}
+
+}  // namespace tavrinex::platform
