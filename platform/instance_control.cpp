@@ -4,11 +4,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <semaphore.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,9 +15,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/launcher.h"
 #include "platform/paths.h"
-
-extern char** environ;
 
 namespace tavrinex::platform {
 namespace {
@@ -272,15 +269,8 @@ std::vector<std::shared_ptr<void>> createNamedEvents() {
 }
 
 void startCompanion(const std::filesystem::path& program) {
-    if (::access(program.c_str(), X_OK) != 0) {
-        return;
-    }
-    std::string path = program.string();
-    char* argv[] = {path.data(), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) == 0) {
-        // Reap it whenever it ends, so that it never lingers as a zombie.
-        std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    if (::access(program.c_str(), X_OK) == 0) {
+        startProgram(program.string(), {});
     }
 }
 
