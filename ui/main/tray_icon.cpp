@@ -1,0 +1,107 @@
+#include "ui/main/tray_icon.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPainter>
+
+#include "app/app_paths.h"
+
+namespace tavrinex::ui {
+
+CTrayIcon::CTrayIcon(QObject* parent) : QObject(parent) {
+    struct Item {
+        int command;
+        const char* text;
+    };
+    for (const Item& item :
+         {Item{kCommandOpen, "Open"}, Item{kCommandAbout, "About"}, Item{kCommandExit, "Exit"}}) {
+        QAction* action = menu_.addAction(QString::fromLatin1(item.text));
+        connect(action, &QAction::triggered, this,
+                [this, command = item.command] { emit commandChosen(command); });
+    }
+    // The first item is the default one, shown in bold.
+    QFont bold = menu_.actions().first()->font();
+    bold.setBold(true);
+    menu_.actions().first()->setFont(bold);
+    connect(&menu_, &QMenu::aboutToShow, this, [this] { prepareMenu(); });
+}
+
+CTrayIcon::~CTrayIcon() {
+    remove();
+}
+
+QIcon CTrayIcon::iconPicture(int icon) {
+    const QString file = QString::fromStdString(
+        (appPaths().skinFolder / ("icon" + std::to_string(icon) + ".png")).string());
+    if (!appPaths().skinFolder.empty() && QFile::exists(file)) {
+        return QIcon(file);
+    }
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = icon == 141   ? QColor(0, 170, 255)
+                          : icon == 142 ? QColor(255, 150, 0)
+                                        : QColor(120, 120, 120);
+    painter.setBrush(colour);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(3, 8, 26, 16), 4, 4);
+    return QIcon(pixmap);
+}
+
+bool CTrayIcon::create(const QString& tip, int icon) {
+    currentIcon_ = icon;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        added_ = false;
+        return false;
+    }
+    tray_ = std::make_unique<QSystemTrayIcon>(iconPicture(icon));
+    tray_->setToolTip(tip);
+    tray_->setContextMenu(&menu_);
+    connect(tray_.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) {
+                    emit commandChosen(kCommandOpen);
+                }
+            });
+    tray_->show();
+    added_ = true;
+    return true;
+}
+
+void CTrayIcon::remove() {
+    if (tray_) {
+        tray_->hide();
+        tray_.reset();
+    }
+    added_ = false;
+}
+
+void CTrayIcon::show(int icon) {
+    if (icon == currentIcon_) {
+        return;
+    }
+    currentIcon_ = icon;
+    if (tray_) {
+        tray_->setIcon(iconPicture(icon));
+    }
+}
+
+void CTrayIcon::setTrayIcon(int kind, int icon) {
+    if (kind == 1) {
+        show(142);
+    } else if (icon != 0) {
+        connectionIcon_ = icon;
+        show(icon);
+    } else {
+        show(connectionIcon_);
+    }
+}
+
+void CTrayIcon::prepareMenu() {
+    if (prepare_) {
+        prepare_(menu_);
+    }
+}
+
+}  // namespace tavrinex::ui

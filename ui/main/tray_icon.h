@@ -1,0 +1,65 @@
+#pragma once
+// The utility's icon in the notification area, with its menu: Open (the
+// default, in bold), About, Exit. The icon tells whether the keyboard is
+// attached (128 none, 141 attached, 142 while the keyboard reports its
+// special state). Without a system tray the program goes on without it.
+
+#include <QMenu>
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include <functional>
+#include <memory>
+
+namespace tavrinex::ui {
+
+class CTrayIcon : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr int kCommandOpen = 32771;
+    static constexpr int kCommandAbout = 32773;
+    static constexpr int kCommandExit = 32774;
+
+    explicit CTrayIcon(QObject* parent = nullptr);
+    ~CTrayIcon() override;
+
+    // Adds the icon with its tip and first picture; `added` tells whether
+    // the desktop has a tray to hold it.
+    bool create(const QString& tip, int icon);
+    bool added() const { return added_; }
+    void remove();
+
+    // Kind 0 with an icon: the connection's icon, remembered and shown.
+    // Kind 0 with 0: the remembered connection icon again. Kind 1: the
+    // keyboard's state icon 142.
+    void setTrayIcon(int kind, int icon);
+    int currentIcon() const { return currentIcon_; }
+    int connectionIcon() const { return connectionIcon_; }
+
+    // Run on the menu before every display (the window renames the items
+    // in the current language).
+    void setMenuPreparation(std::function<void(QMenu&)> prepare) { prepare_ = std::move(prepare); }
+    QMenu& menu() { return menu_; }
+    // The menu as it would be shown now.
+    void prepareMenu();
+
+    // The picture of an icon number: Skins/icon<n>.png beside the program,
+    // else a drawn stand-in.
+    static QIcon iconPicture(int icon);
+
+  signals:
+    void commandChosen(int command);
+
+  private:
+    void show(int icon);
+
+    QMenu menu_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    std::function<void(QMenu&)> prepare_;
+    bool added_ = false;
+    int currentIcon_ = 128;
+    int connectionIcon_ = 128;
+};
+
+}  // namespace tavrinex::ui
