@@ -1,0 +1,613 @@
+// The image button and its placement from a layout file: which picture each
+// state shows, which rectangle of it, the caption rules, mouse handling.
+#include <QApplication>
+#include <QCursor>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/private_home.h"
+#include "support/temp_folder.h"
+#include "ui/controls/layout_file.h"
+#include "ui/controls/placement.h"
+#include "ui/controls/png_button.h"
+
+using tavrinex::testing::TempFolder;
+using namespace tavrinex::ui;
+
+Q_DECLARE_METATYPE(tavrinex::ui::LayoutValue)
+Q_DECLARE_METATYPE(tavrinex::ui::CPngButton::ImageState)
+
+namespace {
+
+// Blue channel of each state picture, so that a drawn pixel tells which
+// picture it came from; red and green carry the pixel's own x and y.
+enum Tag { kNormalTag = 10, kOverTag = 20, kDownTag = 30, kDisabledTag = 40, kCheckedTag = 50 };
+
+SkinImage coordinatePicture(int tag, int width = 256, int height = 256) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, qRgb(x & 0xFF, y & 0xFF, tag));
+        }
+    }
+    return std::make_shared<const QPixmap>(QPixmap::fromImage(image));
+}
+
+SkinImage flatPicture(QColor colour, int side = 64) {
+    auto pixmap = std::make_shared<QPixmap>(side, side);
+    pixmap->fill(colour);
+    return pixmap;
+}
+
+struct StateSet {
+    SkinImage normal = coordinatePicture(kNormalTag);
+    SkinImage over = coordinatePicture(kOverTag);
+    SkinImage down = coordinatePicture(kDownTag);
+    SkinImage disabled = coordinatePicture(kDisabledTag);
+    SkinImage checked = coordinatePicture(kCheckedTag);
+};
+
+const StateSet& states() {
+    static const StateSet set;
+    return set;
+}
+
+QImage render(CPngButton& button) {
+    return button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A shown top-level window holding the buttons, so that real mouse events
+// reach them.
+struct Window {
+    QWidget widget;
+    Window() {
+        widget.resize(300, 200);
+        widget.move(50, 50);
+    }
+    void show() {
+        // Start with the pointer outside, whatever an earlier case left.
+        QCursor::setPos(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    }
+};
+
+}  // namespace
+
+class PngButtonTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void layoutValuesReadLikeScanf_data();
+    void layoutValuesReadLikeScanf();
+    void layoutFileSectionsAndDefaults();
+    void placedButtonShowsItsRectangleOfTheStatePicture();
+    void missingLayoutDisablesEveryPlacedButtonAtOneOne();
+    void arrowTakesItsFrameFromTheSecondSection();
+    void placeControlOnlyMovesAndSizes();
+    void pictureChoiceFollowsStatePriority_data();
+    void pictureChoiceFollowsStatePriority();
+    void hoverFollowsThePointer();
+    void missingStatePictureDrawsNothing();
+    void colourFrameReplacesThePicture();
+    void captionTakesTheColourOfTheChosenState();
+    void doubleClickCountsAsTwoClicks();
+    void drawCallbackReportsNormalPictureAndMayRedrawNeighbours();
+    void tooltipKeepsItsTextAcrossClearAndHover();
+    void turnedHeavyCaptionIsCentredByTheRule_data();
+    void turnedHeavyCaptionIsCentredByTheRule();
+    void captionLineOriginFollowsDrawTextFlags_data();
+    void captionLineOriginFollowsDrawTextFlags();
+    void captionFontFollowsTheStyle();
+    void colourAndFlagConversions();
+};
+
+void PngButtonTest::layoutValuesReadLikeScanf_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<LayoutValue>("expected");
+    QTest::newRow("four numbers") << "120,40,60,20" << LayoutValue{120, 40, 60, 20};
+    QTest::newRow("default text") << "1,1,1,1,x" << LayoutValue{1, 1, 1, 1};
+    QTest::newRow("blanks before numbers, signs") << " 5, -3,+7,\t8" << LayoutValue{5, -3, 7, 8};
+    QTest::newRow("trailing text ignored") << "3,4,5,6px" << LayoutValue{3, 4, 5, 6};
+    QTest::newRow("two numbers keep the default size") << "120,40" << LayoutValue{120, 40, 1, 1};
+    QTest::newRow("blank before comma stops") << "120 ,40,60,20" << LayoutValue{120, 1, 1, 1};
+    QTest::newRow("not a number") << "abc" << LayoutValue{1, 1, 1, 1};
+    QTest::newRow("empty") << "" << LayoutValue{1, 1, 1, 1};
+    QTest::newRow("sign without digits") << "-,5,5,5" << LayoutValue{1, 1, 1, 1};
+    QTest::newRow("huge numbers saturate") << "99999999999999999999,-99999999999999999999,5,6"
+                                           << LayoutValue{kLayoutLimit, -kLayoutLimit, 5, 6};
+    QTest::newRow("negative size reads 0") << "10,20,-5,-6" << LayoutValue{10, 20, 0, 0};
+}
+
+void PngButtonTest::layoutValuesReadLikeScanf() {
+    QFETCH(QString, text);
+    QFETCH(LayoutValue, expected);
+    const LayoutValue value = parseLayoutValue(text.toStdString());
+    QCOMPARE(value.x, expected.x);
+    QCOMPARE(value.y, expected.y);
+    QCOMPARE(value.width, expected.width);
+    QCOMPARE(value.height, expected.height);
+}
+
+void PngButtonTest::layoutFileSectionsAndDefaults() {
+    TempFolder folder;
+    const auto file = folder.write("Skins/Main.ini",
+                                   "[screen]\nMain=back.jpg\nLink=\n"
+                                   "[ButtonInfo]\nfunc_g1=\"7,8,9,10\"\nEMPTY=\n"
+                                   "[BUTTONINFO2]\nUP_ARROW_LEFT2=33,44,0,0\n");
+    const LayoutFile layout(file);
+    QCOMPARE(layout.skinFolder(), folder.path() / "Skins");
+    QCOMPARE(layout.mainPicture(), std::string("back.jpg"));
+    QCOMPARE(layout.maskPicture(), std::string("back.jpg"));  // defaults to Main
+    QCOMPARE(layout.screen("Link", "https://example.invalid"), std::string());
+    QCOMPARE(layout.screen("Missing", "dflt"), std::string("dflt"));
+    QVERIFY((layout.buttonInfo("FUNC_G1") == LayoutValue{7, 8, 9, 10}));
+    QVERIFY((layout.buttonInfo("EMPTY") == LayoutValue{1, 1, 1, 1}));
+    QVERIFY((layout.buttonInfo("NOT_THERE") == LayoutValue{1, 1, 1, 1}));
+    QCOMPARE(arrowFrameKey(kDownArrowRight, 1), std::string("DOWN_ARROW_RIGHT1"));
+    QCOMPARE(layout.arrowFrame(kUpArrowLeft, 2), QPoint(33, 44));
+    QCOMPARE(layout.arrowFrame(kUpArrowLeft, 1), QPoint(1, 1));
+
+    const LayoutFile missing(folder / "nothing.ini");
+    QCOMPARE(missing.mainPicture(), std::string());
+    QVERIFY((missing.buttonInfo("FUNC_G1") == LayoutValue{1, 1, 1, 1}));
+}
+
+void PngButtonTest::placedButtonShowsItsRectangleOfTheStatePicture() {
+    TempFolder folder;
+    const LayoutFile layout(folder.write("Main.ini", "[BUTTONINFO]\nFUNC_G1=120,40,60,20\n"));
+    QWidget parent;
+    CPngButton button(&parent);
+    const StateSet& s = states();
+    placeImageButton(&button, layout, "FUNC_G1", s.normal, s.over, s.down, s.normal, s.checked);
+
+    QCOMPARE(button.geometry(), QRect(120, 40, 60, 20));
+    QVERIFY(button.isEnabled());
+    QCOMPARE(button.sourcePoint(), QPoint(120, 40));
+    const QImage shown = render(button);
+    QCOMPARE(shown.size(), QSize(60, 20));
+    // Every pixel comes from the rectangle (119, 39)–(179, 59) of the normal picture.
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (shown.pixel(x, y) != qRgb(119 + x, 39 + y, kNormalTag)) {
+                QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) is %3")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(shown.pixel(x, y), 8, 16)));
+            }
+        }
+    }
+    QCOMPARE(button.currentState(), CPngButton::ImageState::Normal);
+    QVERIFY(button.currentImage() == s.normal);
+
+    // The same rectangle of another state's picture, no copy of the picture.
+    button.setChecked(true, true);
+    QCOMPARE(render(button).pixel(59, 19), qRgb(178, 58, kCheckedTag));
+    QVERIFY(button.currentImage().get() == s.checked.get());
+}
+
+void PngButtonTest::missingLayoutDisablesEveryPlacedButtonAtOneOne() {
+    TempFolder folder;
+    const LayoutFile layout(folder.write("Main.ini", "[SCREEN]\nMain=main.bmp\n"));
+    QWidget parent;
+    const StateSet& s = states();
+    std::vector<std::unique_ptr<CPngButton>> buttons;
+    for (const char* key : {"FUNC_G1", "KEY_01E", "CONTROL_OK"}) {
+        auto button = std::make_unique<CPngButton>(&parent);
+        button->setGeometry(50, 50, 30, 30);
+        const LayoutValue value = placeImageButton(button.get(), layout, key, s.normal, s.over,
+                                                   s.down, s.normal, s.checked);
+        QVERIFY(value.isUnused());
+        QCOMPARE(button->geometry(), QRect(1, 1, 1, 1));
+        QVERIFY(!button->isEnabled());
+        buttons.push_back(std::move(button));
+    }
+    CPngButton arrow(&parent);
+    placeArrow(&arrow, layout, "LEFT_ARROW", arrowFrameKey(kUpArrowLeft, 1), s.normal);
+    QCOMPARE(arrow.geometry(), QRect(1, 1, 1, 1));
+    QVERIFY(!arrow.isEnabled());
+
+    // A null button is only read.
+    QVERIFY(
+        placeImageButton(nullptr, layout, "FUNC_G1", s.normal, s.over, s.down, s.normal, s.checked)
+            .isUnused());
+}
+
+void PngButtonTest::arrowTakesItsFrameFromTheSecondSection() {
+    TempFolder folder;
+    const LayoutFile layout(folder.write("Main.ini",
+                                         "[BUTTONINFO]\nLEFT_ARROW=200,100,10,8\n"
+                                         "[BUTTONINFO2]\nDOWN_ARROW_LEFT2=31,61,99,99\n"));
+    QWidget parent;
+    CPngButton arrow(&parent);
+    const SkinImage arrowPicture = coordinatePicture(kOverTag, 128, 128);
+    placeArrow(&arrow, layout, "LEFT_ARROW", arrowFrameKey(kDownArrowLeft, 2), arrowPicture);
+    QCOMPARE(arrow.geometry(), QRect(200, 100, 10, 8));
+    QVERIFY(arrow.isEnabled());
+    QCOMPARE(arrow.sourcePoint(), QPoint(31, 61));
+    const QImage shown = render(arrow);
+    QCOMPARE(shown.pixel(0, 0), qRgb(30, 60, kOverTag));
+    QCOMPARE(shown.pixel(9, 7), qRgb(39, 67, kOverTag));
+    // Every state shows the arrow picture.
+    arrow.setDown(true);
+    QCOMPARE(render(arrow).pixel(0, 0), qRgb(30, 60, kOverTag));
+}
+
+void PngButtonTest::placeControlOnlyMovesAndSizes() {
+    TempFolder folder;
+    const LayoutFile layout(
+        folder.write("Main.ini", "[BUTTONINFO]\nCONTROL_LightSlider=10,20,30,40\n"));
+    QWidget parent;
+    QWidget slider(&parent);
+    QWidget label(&parent);
+    QCOMPARE(placeControl(&slider, layout, "CONTROL_LightSlider").rect(), QRect(10, 20, 30, 40));
+    QCOMPARE(slider.geometry(), QRect(10, 20, 30, 40));
+    placeControl(&label, layout, "CONTROL_Missing");
+    QCOMPARE(label.geometry(), QRect(1, 1, 1, 1));
+    QVERIFY(label.isEnabled());
+}
+
+void PngButtonTest::pictureChoiceFollowsStatePriority_data() {
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("usePair");
+    QTest::addColumn<bool>("pairChecked");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<bool>("hover");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<CPngButton::ImageState>("state");
+    QTest::addColumn<int>("tag");
+    using S = CPngButton::ImageState;
+    // clang-format off
+    QTest::newRow("idle")                      << true  << false << false << false << false << false << S::Normal        << int(kNormalTag);
+    QTest::newRow("checked")                   << true  << false << false << false << false << true  << S::Checked       << int(kCheckedTag);
+    QTest::newRow("hover beats checked")       << true  << false << false << false << true  << true  << S::Over          << int(kOverTag);
+    QTest::newRow("press beats hover")         << true  << false << false << true  << true  << true  << S::Down          << int(kDownTag);
+    QTest::newRow("disabled beats everything") << false << false << false << true  << true  << true  << S::Disabled      << int(kDisabledTag);
+    QTest::newRow("disabled beats the pair")   << false << true  << true  << false << true  << false << S::Disabled      << int(kDisabledTag);
+    QTest::newRow("pair ignores press, hover") << true  << true  << false << true  << true  << true  << S::PairUnchecked << int(kNormalTag + 1);
+    QTest::newRow("pair checked")              << true  << true  << true  << true  << true  << false << S::PairChecked   << int(kCheckedTag + 1);
+    // clang-format on
+}
+
+void PngButtonTest::pictureChoiceFollowsStatePriority() {
+    QFETCH(bool, enabled);
+    QFETCH(bool, usePair);
+    QFETCH(bool, pairChecked);
+    QFETCH(bool, down);
+    QFETCH(bool, hover);
+    QFETCH(bool, checked);
+    QFETCH(CPngButton::ImageState, state);
+    QFETCH(int, tag);
+
+    Window window;
+    CPngButton button(&window.widget);
+    button.setGeometry(20, 20, 40, 30);
+    const StateSet& s = states();
+    button.setImagesAndSource(11, 21, s.normal, s.over, s.down, s.disabled, s.checked);
+    button.setCheckImages(coordinatePicture(kNormalTag + 1), coordinatePicture(kCheckedTag + 1),
+                          usePair, pairChecked);
+    window.show();
+    if (hover) {
+        QTest::mouseMove(&button, QPoint(5, 5));
+        QTRY_VERIFY(button.isHovering());
+    }
+    button.setDown(down);
+    button.setChecked(checked, true);
+    button.setEnabled(enabled);
+
+    QCOMPARE(button.chooseState(), state);
+    const QImage shown = render(button);
+    QCOMPARE(button.currentState(), state);
+    QCOMPARE(shown.pixel(0, 0), qRgb(10, 20, tag));
+    QCOMPARE(shown.pixel(39, 29), qRgb(49, 49, tag));
+}
+
+void PngButtonTest::hoverFollowsThePointer() {
+    Window window;
+    CPngButton button(&window.widget);
+    button.setGeometry(20, 20, 40, 30);
+    const StateSet& s = states();
+    button.setImagesAndSource(1, 1, s.normal, s.over, s.down, s.disabled, s.checked);
+    window.show();
+
+    QTest::mouseMove(&window.widget, QPoint(150, 150));
+    QVERIFY(!button.isHovering());
+    QTest::mouseMove(&button, QPoint(10, 10));
+    QTRY_VERIFY(button.isHovering());
+    QCOMPARE(qBlue(render(button).pixel(0, 0)), int(kOverTag));
+    QTest::mouseMove(&window.widget, QPoint(150, 150));
+    QTRY_VERIFY(!button.isHovering());
+    QCOMPARE(qBlue(render(button).pixel(0, 0)), int(kNormalTag));
+
+    // New pictures forget the hover.
+    QTest::mouseMove(&button, QPoint(10, 10));
+    QTRY_VERIFY(button.isHovering());
+    button.setStateImages(s.normal, s.over, s.down, s.disabled, s.checked);
+    QVERIFY(!button.isHovering());
+}
+
+void PngButtonTest::missingStatePictureDrawsNothing() {
+    QWidget parent;
+    CPngButton button(&parent);
+    button.resize(10, 10);
+    const StateSet& s = states();
+    button.setImagesAndSource(1, 1, s.normal, s.over, nullptr, s.disabled, s.checked);
+    button.setDown(true);
+    const QImage shown = render(button);
+    QCOMPARE(button.currentState(), CPngButton::ImageState::Down);
+    QVERIFY(button.currentImage() == nullptr);
+    QVERIFY(qBlue(shown.pixel(0, 0)) != int(kDownTag) &&
+            qBlue(shown.pixel(0, 0)) != int(kNormalTag));
+
+    // A source point past the picture's edge draws only what lies inside it.
+    button.setDown(false);
+    button.setImagesAndSource(252, 252, s.normal, s.over, s.down, s.disabled, s.checked);
+    const QImage edge = render(button);
+    QCOMPARE(edge.pixel(0, 0), qRgb(251, 251, kNormalTag));
+    QVERIFY(qBlue(edge.pixel(9, 9)) != int(kNormalTag));
+}
+
+void PngButtonTest::colourFrameReplacesThePicture() {
+    QWidget parent;
+    CPngButton button(&parent);
+    button.resize(20, 16);
+    button.setImagesAndSource(1, 1, flatPicture(Qt::blue), nullptr, nullptr, nullptr, nullptr);
+    button.setColourFrame(QColor(255, 0, 0), true);
+    const QImage framed = render(button);
+    for (const QPoint p :
+         {QPoint(0, 0), QPoint(1, 1), QPoint(19, 15), QPoint(18, 8), QPoint(10, 0)}) {
+        QCOMPARE(framed.pixel(p), qRgb(255, 0, 0));
+    }
+    QVERIFY(framed.pixel(10, 8) != qRgb(0, 0, 255));
+    QVERIFY(framed.pixel(10, 8) != qRgb(255, 0, 0));
+    button.setColourFrame(QColor(255, 0, 0), false);
+    QCOMPARE(render(button).pixel(10, 8), qRgb(0, 0, 255));
+}
+
+void PngButtonTest::captionTakesTheColourOfTheChosenState() {
+    Window window;
+    CPngButton button(&window.widget);
+    button.setGeometry(10, 10, 120, 40);
+    const SkinImage black = flatPicture(Qt::black, 256);
+    button.setImagesAndSource(1, 1, black, black, black, black, black);
+    button.setText(QStringLiteral("IIIIII"));
+    // COLORREF values: normal white, over 0x0082FF (255,130,0), down 0x049BFF,
+    // disabled grey, checked pure green.
+    button.setTextStyle(true, 20, QStringLiteral("Arial Unicode MS"), 0xFFFFFF, 0x0082FF, 0x049BFF,
+                        0x7F7F7F, 0x00FF00, 0x25);
+    window.show();
+
+    const auto contains = [](const QImage& image, QRgb colour) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == colour) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb over = qRgb(255, 130, 0);
+    const QRgb green = qRgb(0, 255, 0);
+
+    QVERIFY(contains(render(button), white));
+    button.setChecked(true, true);
+    QVERIFY(contains(render(button), green));
+    QTest::mouseMove(&button, QPoint(5, 5));
+    QTRY_VERIFY(button.isHovering());
+    QImage shown = render(button);
+    QVERIFY(contains(shown, over));
+    QVERIFY(!contains(shown, green));
+
+    // With the pair in use the caption keeps the normal colour.
+    button.setCheckImages(black, black, true, true);
+    QTest::mouseMove(&window.widget, QPoint(250, 150));
+    QTest::mouseMove(&button, QPoint(6, 6));
+    QTRY_VERIFY(button.isHovering());
+    shown = render(button);
+    QVERIFY(contains(shown, white));
+    QVERIFY(!contains(shown, over));
+
+    button.setEnabled(false);
+    QVERIFY(contains(render(button), qRgb(127, 127, 127)));
+
+    // No caption unless the style shows one.
+    button.setEnabled(true);
+    button.setTextStyle(false, 20, QStringLiteral("Arial Unicode MS"), 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                        0xFFFFFF, 0xFFFFFF, 0x25);
+    QVERIFY(!contains(render(button), white));
+}
+
+void PngButtonTest::doubleClickCountsAsTwoClicks() {
+    Window window;
+    CPngButton button(&window.widget);
+    button.setGeometry(20, 20, 40, 30);
+    const StateSet& s = states();
+    button.setImagesAndSource(1, 1, s.normal, s.over, s.down, s.disabled, s.checked);
+    window.show();
+    QSignalSpy clicks(&button, &CPngButton::clicked);
+
+    // What a double click delivers: press, release, double click, release.
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseDClick(&button, Qt::LeftButton);
+    QVERIFY(button.isDown());
+    QCOMPARE(render(button).pixel(0, 0), qRgb(0, 0, kDownTag));
+    QTest::mouseRelease(&button, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 2);
+    QVERIFY(!button.isChecked());  // a click never changes the checked look
+}
+
+void PngButtonTest::drawCallbackReportsNormalPictureAndMayRedrawNeighbours() {
+    Window window;
+    CPngButton first(&window.widget);
+    CPngButton neighbour(&window.widget);
+    first.setGeometry(10, 10, 30, 30);
+    neighbour.setGeometry(30, 30, 30, 30);
+    const StateSet& s = states();
+    // Skinned like a key: disabled shows the normal picture.
+    first.setImagesAndSource(1, 1, s.normal, s.over, s.down, s.normal, s.checked);
+    neighbour.setImagesAndSource(1, 1, s.normal, s.over, s.down, s.normal, s.checked);
+    window.show();
+
+    std::vector<bool> reports;
+    int neighbourDrawings = 0;
+    first.setDrawCallback([&](CPngButton* button, bool showsNormal) {
+        QCOMPARE(button, &first);
+        reports.push_back(showsNormal);
+        neighbour.redraw();
+    });
+    neighbour.setDrawCallback([&](CPngButton*, bool) { ++neighbourDrawings; });
+
+    first.redraw();
+    QCOMPARE(reports.size(), std::size_t(1));
+    QCOMPARE(reports.back(), true);
+    first.setChecked(true, true);
+    QCOMPARE(reports.size(), std::size_t(2));
+    QCOMPARE(reports.back(), false);
+    first.setEnabled(false);
+    first.redraw();
+    QCOMPARE(reports.back(), true);  // disabled, skinned with the normal picture
+    QTRY_VERIFY(neighbourDrawings >= 1);
+}
+
+void PngButtonTest::tooltipKeepsItsTextAcrossClearAndHover() {
+    Window window;
+    CPngButton button(&window.widget);
+    button.setGeometry(20, 20, 40, 30);
+    window.show();
+
+    button.setTooltip(QString(), true);
+    QVERIFY(button.tooltipText().isEmpty());
+    QVERIFY(!button.isTooltipActive());
+
+    button.setTooltip(QStringLiteral("Minimize"), true);
+    QVERIFY(button.isTooltipActive());
+    QCOMPARE(button.toolTip(), QStringLiteral("Minimize"));
+    button.setTooltip(QStringLiteral("Minimize"), false);
+    QVERIFY(!button.isTooltipActive());
+    QVERIFY(button.toolTip().isEmpty());
+
+    button.clearTooltip();
+    QVERIFY(!button.isTooltipActive());
+    QCOMPARE(button.tooltipText(), QStringLiteral("Minimize"));
+    // Hovering brings it back, active, with the last text.
+    QTest::mouseMove(&button, QPoint(5, 5));
+    QTRY_VERIFY(button.isHovering());
+    QVERIFY(button.isTooltipActive());
+    QCOMPARE(button.toolTip(), QStringLiteral("Minimize"));
+}
+
+void PngButtonTest::turnedHeavyCaptionIsCentredByTheRule_data() {
+    QTest::addColumn<QRect>("client");
+    QTest::addColumn<QSize>("extent");
+    QTest::addColumn<int>("escapement");
+    QTest::addColumn<QRect>("expected");
+    // 26.8°: cos 0.892586, sin 0.450850. left += int(24.297 / 2) − int(5.41 / 2) = 12 − 2;
+    // bottom = 100 − int(81.966 / 2) + int(10.711 / 2) = 100 − 40 + 5.
+    QTest::newRow("profile caption")
+        << QRect(0, 0, 60, 100) << QSize(40, 12) << 268 << QRect(10, 0, 50, 65);
+    // Text wider than the button: left stays; bottom = 27 − 10 + 5.
+    QTest::newRow("unturned, too wide")
+        << QRect(5, 7, 30, 20) << QSize(40, 10) << 0 << QRect(5, 7, 30, 15);
+    // −90°: the terms are truncated toward zero: left += 25 − int(−6.5) = 25 + 6;
+    // bottom = 50 − int(35) + int(−0.0000002) = 15.
+    QTest::newRow("turned down, truncation")
+        << QRect(0, 0, 50, 50) << QSize(20, 13) << -900 << QRect(31, 0, 19, 15);
+}
+
+void PngButtonTest::turnedHeavyCaptionIsCentredByTheRule() {
+    QFETCH(QRect, client);
+    QFETCH(QSize, extent);
+    QFETCH(int, escapement);
+    QFETCH(QRect, expected);
+    QCOMPARE(shiftRectForTurnedText(client, extent, escapement), expected);
+}
+
+void PngButtonTest::captionLineOriginFollowsDrawTextFlags_data() {
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<QPoint>("origin");
+    QTest::newRow("0x28 bottom") << 0x28u << QPoint(10, 53);
+    QTest::newRow("0x25 centred") << 0x25u << QPoint(15, 26);
+    QTest::newRow("0x24 vertically centred") << 0x24u << QPoint(10, 26);
+    QTest::newRow("0x08 without single line: top") << 0x08u << QPoint(10, 0);
+    QTest::newRow("0x22 right") << 0x22u << QPoint(20, 0);
+}
+
+void PngButtonTest::captionLineOriginFollowsDrawTextFlags() {
+    QFETCH(unsigned, flags);
+    QFETCH(QPoint, origin);
+    QCOMPARE(textLineOrigin(QRect(10, 0, 50, 65), QSize(40, 12), flags), origin);
+}
+
+void PngButtonTest::captionFontFollowsTheStyle() {
+    Window window;
+    CPngButton button(&window.widget);
+    button.setGeometry(10, 10, 60, 100);
+    // Defaults: 8 pt Tahoma Unicode MS, normal weight, centred on one line.
+    QCOMPARE(button.captionFont().family(), QStringLiteral("Tahoma Unicode MS"));
+    QCOMPARE(button.drawTextFlags(), 0x25u);
+    QCOMPARE(button.captionFont().pixelSize(), 8 * button.logicalDpiY() / 72);
+
+    button.setText(QStringLiteral("Profile 1"));
+    button.setTextStyle(true, 10, QStringLiteral("Arial Unicode MS"), 0xFFFFFF, 0x0082FF, 0x049BFF,
+                        0x7F7F7F, 0xFFFFFF, 0x28);
+    button.setTextRotation(268, true);
+    const QFont font = button.captionFont();
+    QCOMPARE(font.family(), QStringLiteral("Arial Unicode MS"));
+    QCOMPARE(font.pixelSize(), 10 * button.logicalDpiY() / 72);
+    QCOMPARE(int(font.weight()), 956);
+    QCOMPARE(button.escapement(), 268);
+    QVERIFY(button.isHeavy());
+    button.setTextRotation(268, false);
+    QCOMPARE(int(button.captionFont().weight()), 400);
+
+    // Odd sizes still give a usable font.
+    button.setTextStyle(true, -5000000, QString(), 0, 0, 0, 0, 0, 0x25);
+    QVERIFY(button.captionFont().pixelSize() >= 1);
+    button.setTextStyle(true, 0, QString(), 0, 0, 0, 0, 0, 0x25);
+    QCOMPARE(button.captionFont().pixelSize(), 8 * button.logicalDpiY() / 72);
+
+    // A turned heavy caption draws inside the button.
+    const SkinImage black = flatPicture(Qt::black, 256);
+    button.setImagesAndSource(1, 1, black, black, black, black, black);
+    button.setTextStyle(true, 10, QStringLiteral("Arial Unicode MS"), 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
+                        0xFFFFFF, 0xFFFFFF, 0x28);
+    button.setTextRotation(268, true);
+    const QImage shown = render(button);
+    int lit = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            lit += qRed(shown.pixel(x, y)) > 128 ? 1 : 0;
+        }
+    }
+    QVERIFY(lit > 0);
+}
+
+void PngButtonTest::colourAndFlagConversions() {
+    QCOMPARE(colorFromColorRef(0x0082FF), QColor(255, 130, 0));
+    QCOMPARE(colorFromColorRef(0x049BFF), QColor(255, 155, 4));
+    QCOMPARE(colorFromColorRef(0xFF7F7F7F), QColor(127, 127, 127));  // high byte ignored
+    QCOMPARE(qtTextFlags(0x24),
+             int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic));
+    QCOMPARE(qtTextFlags(0x25),
+             int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic));
+    QCOMPARE(qtTextFlags(0x28),
+             int(Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine | Qt::TextShowMnemonic));
+    QCOMPARE(qtTextFlags(0x825), int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine));
+}
+
+int main(int argc, char** argv) {
+    tavrinex::testing::usePrivateHome();
+    QApplication app(argc, argv);
+    PngButtonTest tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "png_button_test.moc"

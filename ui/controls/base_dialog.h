@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QRegion>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "ui/controls/layout_file.h"
+
+namespace tavrinex::ui {
+
+// The window shape cut out of a mask picture: exactly its pixels whose colour
+// is not pure white (0xFFFFFF; alpha is not looked at). Built from the
+// maximal runs of each row, with runs repeated on the following rows merged
+// into one taller rectangle.
+QRegion regionFromMask(const QImage& mask);
+
+// A borderless skinned dialog: its face is the [SCREEN] "Main" picture of its
+// layout file, its outline the non-white pixels of the [SCREEN] "Mask"
+// picture (default: the "Main" picture), both in the layout file's folder;
+// it takes the background's size and moves with a left-button drag anywhere
+// on its own surface. It keeps its controls by resource number.
+//
+// The skin is loaded by onInitDialog(), which runs just before the dialog is
+// first shown (or earlier through initDialog()), and again before it is shown
+// after it was closed with done(). Windows override onInitDialog() to build
+// their controls, calling this class's version first.
+class CBaseDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    // A background or mask picture that cannot be loaded ends the process
+    // with this code, after one line on stderr naming the file.
+    static constexpr int kSkinFailureExitCode = 0;
+    using ExitFunction = std::function<void(int code)>;
+    // Replaces how the process is ended (tests); an empty function restores
+    // std::exit. Returns the previous one.
+    static ExitFunction setExitFunction(ExitFunction exit);
+
+    CBaseDialog(int dialogId, const std::filesystem::path& layoutFile, QWidget* parent = nullptr);
+    ~CBaseDialog() override;
+
+    int dialogId() const { return dialogId_; }
+    const LayoutFile& layout() const { return layout_; }
+    const std::filesystem::path& layoutFilePath() const { return layoutFile_; }
+    const std::filesystem::path& skinFolder() const { return skinFolder_; }
+
+    // Keeps `control` under resource number `id` (replacing an earlier one);
+    // a control without a parent becomes this dialog's child.
+    void registerControl(int id, QWidget* control);
+    // The control of that number, or null (none registered, or destroyed).
+    QWidget* control(int id) const;
+    template <class T>
+    T* controlAs(int id) const {
+        return dynamic_cast<T*>(control(id));
+    }
+
+    // Runs onInitDialog() now unless it ran since construction or the last
+    // close. Returns its result.
+    bool initDialog();
+    bool isLoading() const { return loading_; }
+    const QPixmap& background() const { return background_; }
+    const QImage& maskPicture() const { return mask_; }
+
+    void setVisible(bool visible) override;
+    // Releases the background and mask pictures, then closes.
+    void done(int result) override;
+
+  protected:
+    // Loads the skin: background, size, window shape. Returns false only
+    // when a picture failed and the exit function came back (tests).
+    virtual bool onInitDialog();
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    bool loadSkin();
+    bool failSkin(const std::filesystem::path& file, const char* key);
+
+    int dialogId_;
+    std::filesystem::path layoutFile_;
+    std::filesystem::path skinFolder_;
+    LayoutFile layout_;
+    QPixmap background_;
+    QImage mask_;
+    bool loading_ = false;
+    bool initialised_ = false;
+    bool initialising_ = false;
+    bool dragging_ = false;
+    QPoint dragOffset_;  // press position relative to the window's top-left
+    std::map<int, QPointer<QWidget>> controls_;
+};
+
+}  // namespace tavrinex::ui

@@ -1,0 +1,83 @@
+#include "ui/controls/placement.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+
+#include <memory>
+
+namespace tavrinex::ui {
+
+namespace {
+
+void place(QWidget* control, const LayoutValue& value) {
+    // QWidget bounds the size to its minimum and maximum; positions and
+    // sizes from the layout are limited so that the rectangle fits an int.
+    control->setGeometry(value.rect());
+}
+
+}  // namespace
+
+LayoutValue placeImageButton(CPngButton* button, const LayoutFile& layout, std::string_view key,
+                             const SkinImage& normal, const SkinImage& over, const SkinImage& down,
+                             const SkinImage& disabled, const SkinImage& checked) {
+    const LayoutValue value = layout.buttonInfo(key);
+    if (button == nullptr) {
+        return value;
+    }
+    place(button, value);
+    button->setImagesAndSource(value.x, value.y, normal, over, down, disabled, checked);
+    if (value.isUnused()) {
+        button->setEnabled(false);
+    }
+    return value;
+}
+
+LayoutValue placeControl(QWidget* control, const LayoutFile& layout, std::string_view key) {
+    const LayoutValue value = layout.buttonInfo(key);
+    if (control != nullptr) {
+        place(control, value);
+    }
+    return value;
+}
+
+LayoutValue placeArrow(CPngButton* button, const LayoutFile& layout, std::string_view key,
+                       std::string_view frameKey, const SkinImage& arrowImage) {
+    const LayoutValue value = layout.buttonInfo(key);
+    if (button == nullptr) {
+        return value;
+    }
+    place(button, value);
+    const QPoint frame = layout.buttonInfo2(frameKey);
+    button->setImagesAndSource(frame.x(), frame.y(), arrowImage, arrowImage, arrowImage, arrowImage,
+                               arrowImage);
+    if (value.isUnused()) {
+        button->setEnabled(false);
+    }
+    return value;
+}
+
+QImage loadSkinPicture(const std::filesystem::path& file) {
+    QFile device(QFile::decodeName(QByteArray::fromStdString(file.native())));
+    if (!device.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    QImageReader reader(&device);
+    return reader.read();
+}
+
+SkinImage loadSkinSurface(const std::filesystem::path& file, QSize clientSize) {
+    const int side = clientSize.width() + 100;
+    auto surface = std::make_shared<QPixmap>(clientSize.expandedTo(QSize(0, 0)) + QSize(100, 100));
+    surface->fill(Qt::black);
+    const QImage picture = loadSkinPicture(file);
+    if (!picture.isNull()) {
+        QPainter painter(surface.get());
+        painter.setClipRect(0, 0, side, side);
+        painter.drawImage(QPoint(0, 0), picture);
+    }
+    return surface;
+}
+
+}  // namespace tavrinex::ui

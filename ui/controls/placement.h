@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QWidget>
+
+#include <filesystem>
+#include <string_view>
+
+#include "ui/controls/layout_file.h"
+#include "ui/controls/png_button.h"
+
+namespace tavrinex::ui {
+
+// Places an image button from [BUTTONINFO] `key`: moves it to (x, y) with
+// size width × height and skins it with the five state pictures and the
+// source point (x, y), so that it shows the rectangle at (x − 1, y − 1) of
+// each picture. A button placed at (1, 1) — a missing key included — is
+// disabled. Returns the value read. A null button is left alone.
+LayoutValue placeImageButton(CPngButton* button, const LayoutFile& layout, std::string_view key,
+                             const SkinImage& normal, const SkinImage& over, const SkinImage& down,
+                             const SkinImage& disabled, const SkinImage& checked);
+
+// Moves and sizes any control from [BUTTONINFO] `key`, and nothing else.
+LayoutValue placeControl(QWidget* control, const LayoutFile& layout, std::string_view key);
+
+// Places an arrow indicator: position from [BUTTONINFO] `key`, source point
+// from [BUTTONINFO2] `frameKey` (see arrowFrameKey), every state picture the
+// arrow picture. Disabled when placed at (1, 1), as any image button.
+LayoutValue placeArrow(CPngButton* button, const LayoutFile& layout, std::string_view key,
+                       std::string_view frameKey, const SkinImage& arrowImage);
+
+// Reads and decodes a picture file (whatever formats Qt's image readers
+// know: BMP, JPEG, PNG, GIF, …). A null image when the file cannot be opened
+// or read or the picture cannot be decoded.
+QImage loadSkinPicture(const std::filesystem::path& file);
+
+// A skin picture made ready for the buttons of a window of client size
+// `clientSize`: a surface 100 pixels wider and taller than the client area,
+// with the picture drawn 1:1 from its top-left corner and cut to a square of
+// side client width + 100. A picture that cannot be read leaves the surface
+// blank (black).
+SkinImage loadSkinSurface(const std::filesystem::path& file, QSize clientSize);
+
+}  // namespace tavrinex::ui

@@ -1,0 +1,419 @@
+#include "ui/controls/png_button.h"
+
+#include <QCursor>
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace tavrinex::ui {
+
+namespace {
+
+// Source points are kept well inside the range of int, so that the source
+// rectangle of any button size can be formed without overflow.
+constexpr int kSourceLimit = 1 << 24;
+// Caption heights beyond this many pixels are drawn at this height.
+constexpr int kMaxCaptionPixels = 1000;
+
+// How many image buttons are drawing right now (on the window thread): a
+// redraw asked from inside a drawing (a draw callback) is queued instead.
+int paintDepth = 0;
+
+int truncateToInt(double value) {
+    if (!(value == value)) {  // NaN
+        return 0;
+    }
+    constexpr double lo = std::numeric_limits<int>::min();
+    constexpr double hi = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(value, lo, hi));
+}
+
+enum ColourIndex { kNormal, kOver, kDown, kDisabled, kChecked };
+
+}  // namespace
+
+QColor colorFromColorRef(ColorRef colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+int qtTextFlags(unsigned drawTextFlags) {
+    int flags = 0;
+    if (drawTextFlags & draw_text::kCenter) {
+        flags |= Qt::AlignHCenter;
+    } else if (drawTextFlags & draw_text::kRight) {
+        flags |= Qt::AlignRight;
+    } else {
+        flags |= Qt::AlignLeft;
+    }
+    if (drawTextFlags & draw_text::kSingleLine) {
+        flags |= Qt::TextSingleLine;
+        if (drawTextFlags & draw_text::kBottom) {
+            flags |= Qt::AlignBottom;
+        } else if (drawTextFlags & draw_text::kVCenter) {
+            flags |= Qt::AlignVCenter;
+        } else {
+            flags |= Qt::AlignTop;
+        }
+    } else {
+        flags |= Qt::AlignTop;
+        if (drawTextFlags & draw_text::kWordBreak) {
+            flags |= Qt::TextWordWrap;
+        }
+    }
+    if (!(drawTextFlags & draw_text::kNoPrefix)) {
+        flags |= Qt::TextShowMnemonic;
+    }
+    return flags;
+}
+
+QRect shiftRectForTurnedText(const QRect& client, QSize extent, int escapement) {
+    const double theta = escapement / 10.0 * 3.1415927 / 180.0;
+    const double cosTheta = std::cos(theta);
+    const double sinTheta = std::sin(theta);
+    const double cx = extent.width();
+    const double cy = extent.height();
+    const int width = client.width();
+    const int height = client.height();
+    int left = client.left();
+    int bottom = client.top() + height;
+    const int right = client.left() + width;
+    if (cosTheta * cx < width) {
+        left += truncateToInt((width - cosTheta * cx) / 2) - truncateToInt(sinTheta * cy / 2);
+    }
+    if (sinTheta * cx < height) {
+        bottom =
+            bottom - truncateToInt((height - sinTheta * cx) / 2) + truncateToInt(cy * cosTheta / 2);
+    }
+    return QRect(left, client.top(), right - left, bottom - client.top());
+}
+
+QPoint textLineOrigin(const QRect& rect, QSize extent, unsigned drawTextFlags) {
+    int x = rect.left();
+    if (drawTextFlags & draw_text::kCenter) {
+        x = rect.left() + (rect.width() - extent.width()) / 2;
+    } else if (drawTextFlags & draw_text::kRight) {
+        x = rect.left() + rect.width() - extent.width();
+    }
+    int y = rect.top();
+    if (drawTextFlags & draw_text::kSingleLine) {
+        if (drawTextFlags & draw_text::kBottom) {
+            y = rect.top() + rect.height() - extent.height();
+        } else if (drawTextFlags & draw_text::kVCenter) {
+            y = rect.top() + (rect.height() - extent.height()) / 2;
+        }
+    }
+    return {x, y};
+}
+
+CPngButton::CPngButton(QWidget* parent) : QAbstractButton(parent) {
+    setMouseTracking(true);
+    tooltipTimer_.setSingleShot(true);
+    tooltipTimer_.setInterval(kTooltipDelayMs);
+    connect(&tooltipTimer_, &QTimer::timeout, this, &CPngButton::showTooltipNow);
+}
+
+CPngButton::~CPngButton() = default;
+
+void CPngButton::clearMouseStates() {
+    setDown(false);
+    hovering_ = false;
+    tracking_ = false;
+    tooltipTimer_.stop();
+}
+
+void CPngButton::setImagesAndSource(int sourceX, int sourceY, SkinImage normal, SkinImage over,
+                                    SkinImage down, SkinImage disabled, SkinImage checked) {
+    source_ = QPoint(std::clamp(sourceX, -kSourceLimit, kSourceLimit),
+                     std::clamp(sourceY, -kSourceLimit, kSourceLimit));
+    setStateImages(std::move(normal), std::move(over), std::move(down), std::move(disabled),
+                   std::move(checked));
+}
+
+void CPngButton::setStateImages(SkinImage normal, SkinImage over, SkinImage down,
+                                SkinImage disabled, SkinImage checked) {
+    images_ = Images{std::move(normal), std::move(over), std::move(down), std::move(disabled),
+                     std::move(checked)};
+    clearMouseStates();
+    redraw();
+}
+
+void CPngButton::setCheckImages(SkinImage unchecked, SkinImage checked, bool usePair,
+                                bool pairChecked) {
+    pairUnchecked_ = std::move(unchecked);
+    pairChecked_ = std::move(checked);
+    usePair_ = usePair;
+    pairCheckedValue_ = pairChecked;
+    clearMouseStates();
+    redraw();
+}
+
+void CPngButton::setChecked(bool checked, bool repaint) {
+    checked_ = checked;
+    if (repaint) {
+        redraw();
+    }
+}
+
+void CPngButton::setColourFrame(const QColor& colour, bool on) {
+    frameColour_ = colour;
+    frameOn_ = on;
+    redraw();
+}
+
+void CPngButton::setTextStyle(bool showText, int pointSize, const QString& faceName,
+                              ColorRef normal, ColorRef over, ColorRef down, ColorRef disabled,
+                              ColorRef checked, unsigned drawTextFlags) {
+    showText_ = showText;
+    pointSize_ = pointSize;
+    faceName_ = faceName;
+    colours_[kNormal] = normal;
+    colours_[kOver] = over;
+    colours_[kDown] = down;
+    colours_[kDisabled] = disabled;
+    colours_[kChecked] = checked;
+    drawTextFlags_ = drawTextFlags;
+    update();
+}
+
+void CPngButton::setTextRotation(int escapement, bool heavy) {
+    escapement_ = escapement;
+    heavy_ = heavy;
+    update();
+}
+
+void CPngButton::setTooltip(const QString& text, bool active) {
+    if (text.isEmpty()) {
+        return;
+    }
+    tooltipShown_ = true;
+    tooltipText_ = text;
+    tooltipActive_ = active;
+    // Kept as the widget's tooltip too, for accessibility; showing it is
+    // done here (see event()), with this button's own delay.
+    setToolTip(active ? text : QString());
+    if (!active) {
+        tooltipTimer_.stop();
+    }
+}
+
+void CPngButton::clearTooltip() {
+    tooltipShown_ = false;
+    tooltipTimer_.stop();
+    setToolTip(QString());
+    if (QToolTip::isVisible() && QToolTip::text() == tooltipText_) {
+        QToolTip::hideText();
+    }
+}
+
+void CPngButton::setDrawCallback(DrawCallback callback) {
+    drawCallback_ = std::move(callback);
+}
+
+void CPngButton::redraw() {
+    if (paintDepth > 0) {
+        update();
+    } else {
+        repaint();
+    }
+}
+
+QFont CPngButton::captionFont() const {
+    QFont font(faceName_);
+    font.setStyleHint(QFont::SansSerif);
+    int points = pointSize_ == 0 ? kDefaultPointSize : std::abs(std::max(pointSize_, -100000));
+    points = std::min(points, 100000);
+    const int pixels = std::clamp(points * logicalDpiY() / 72, 1, kMaxCaptionPixels);
+    font.setPixelSize(pixels);
+    font.setWeight(static_cast<QFont::Weight>(heavy_ ? kHeavyWeight : kNormalWeight));
+    return font;
+}
+
+CPngButton::ImageState CPngButton::chooseState() const {
+    if (!isEnabled()) {
+        return ImageState::Disabled;
+    }
+    if (usePair_) {
+        return pairCheckedValue_ ? ImageState::PairChecked : ImageState::PairUnchecked;
+    }
+    if (isDown()) {
+        return ImageState::Down;
+    }
+    if (hovering_) {
+        return ImageState::Over;
+    }
+    if (checked_) {
+        return ImageState::Checked;
+    }
+    return ImageState::Normal;
+}
+
+const SkinImage& CPngButton::imageFor(ImageState state) const {
+    switch (state) {
+        case ImageState::Over:
+            return images_.over;
+        case ImageState::Down:
+            return images_.down;
+        case ImageState::Disabled:
+            return images_.disabled;
+        case ImageState::Checked:
+            return images_.checked;
+        case ImageState::PairUnchecked:
+            return pairUnchecked_;
+        case ImageState::PairChecked:
+            return pairChecked_;
+        case ImageState::Normal:
+            break;
+    }
+    return images_.normal;
+}
+
+ColorRef CPngButton::colourFor(ImageState state) const {
+    switch (state) {
+        case ImageState::Over:
+            return colours_[kOver];
+        case ImageState::Down:
+            return colours_[kDown];
+        case ImageState::Disabled:
+            return colours_[kDisabled];
+        case ImageState::Checked:
+            return colours_[kChecked];
+        case ImageState::Normal:
+        case ImageState::PairUnchecked:
+        case ImageState::PairChecked:
+            break;
+    }
+    return colours_[kNormal];
+}
+
+void CPngButton::paintEvent(QPaintEvent* /*event*/) {
+    const ImageState state = chooseState();
+    const SkinImage image = imageFor(state);
+    ++paintDepth;
+    {
+        QPainter painter(this);
+        if (frameOn_) {
+            QPen pen(frameColour_, 2);
+            pen.setJoinStyle(Qt::MiterJoin);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
+        } else if (image && !image->isNull()) {
+            // QPainter clips the source rectangle to the picture, so a button
+            // that reaches past the picture's edge draws only what is there.
+            painter.drawPixmap(QPoint(0, 0), *image,
+                               QRect(source_.x() - 1, source_.y() - 1, width(), height()));
+        }
+        current_ = image;
+        currentState_ = state;
+        if (showText_) {
+            drawCaption(painter, colourFor(state));
+        }
+    }
+    if (drawCallback_) {
+        drawCallback_(this, image == images_.normal);
+    }
+    --paintDepth;
+}
+
+void CPngButton::drawCaption(QPainter& painter, ColorRef colour) {
+    const QString caption = text().left(kMaxCaptionLength);
+    if (caption.isEmpty()) {
+        return;
+    }
+    const QFont font = captionFont();
+    painter.setFont(font);
+    painter.setPen(colorFromColorRef(colour));
+    const int flags = qtTextFlags(drawTextFlags_);
+    QRect box = rect();
+    if (escapement_ == 0 && !heavy_) {
+        painter.drawText(box, flags, caption);
+        return;
+    }
+    const QFontMetrics metrics(font, this);
+    const int lineFlags = flags & (Qt::TextShowMnemonic | Qt::TextSingleLine);
+    const QSize extent(metrics.size(lineFlags | Qt::TextSingleLine, caption).width(),
+                       metrics.height());
+    if (heavy_) {
+        box = shiftRectForTurnedText(box, extent, escapement_);
+    }
+    if (escapement_ == 0) {
+        painter.drawText(box, flags, caption);
+        return;
+    }
+    // A turned font turns the line about its top-left corner, which sits
+    // where the unturned line would start.
+    painter.save();
+    painter.translate(textLineOrigin(box, extent, drawTextFlags_));
+    painter.rotate(-escapement_ / 10.0);
+    painter.drawText(QRect(QPoint(0, 0), extent),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | lineFlags, caption);
+    painter.restore();
+}
+
+bool CPngButton::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // The tooltip is shown by showTooltipNow() after this button's own delay.
+        event->accept();
+        return true;
+    }
+    return QAbstractButton::event(event);
+}
+
+void CPngButton::startHover() {
+    tracking_ = true;
+    hovering_ = true;
+    update();
+    clearTooltip();
+    setTooltip(tooltipText_, true);
+    if (tooltipShown_ && tooltipActive_) {
+        tooltipTimer_.start();
+    }
+}
+
+void CPngButton::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    if (!tracking_) {
+        startHover();
+    }
+}
+
+void CPngButton::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    hovering_ = false;
+    tracking_ = false;
+    tooltipTimer_.stop();
+    if (QToolTip::isVisible() && QToolTip::text() == tooltipText_) {
+        QToolTip::hideText();
+    }
+    update();
+}
+
+void CPngButton::mouseMoveEvent(QMouseEvent* event) {
+    if (!tracking_ && rect().contains(event->position().toPoint())) {
+        startHover();
+    }
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void CPngButton::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is an ordinary press: its release
+    // clicks the button a second time.
+    mousePressEvent(event);
+}
+
+void CPngButton::showTooltipNow() {
+    if (hovering_ && tooltipShown_ && tooltipActive_ && !tooltipText_.isEmpty()) {
+        QToolTip::showText(QCursor::pos(), tooltipText_, this, rect(), -1);
+    }
+}
+
+}  // namespace tavrinex::ui

@@ -1,0 +1,173 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace tavrinex::ui {
+
+// A picture that skins many controls at once (one full-window picture per
+// visual state). Buttons hold it by shared pointer and never copy its pixels;
+// a null pointer or a null pixmap is a missing picture, which draws nothing.
+using SkinImage = std::shared_ptr<const QPixmap>;
+
+// A Windows COLORREF, 0x00BBGGRR, as the layout of the windows gives colours.
+using ColorRef = std::uint32_t;
+QColor colorFromColorRef(ColorRef colour);
+
+// DrawText flags understood by the image button's caption.
+namespace draw_text {
+inline constexpr unsigned kCenter = 0x01;
+inline constexpr unsigned kRight = 0x02;
+inline constexpr unsigned kVCenter = 0x04;
+inline constexpr unsigned kBottom = 0x08;
+inline constexpr unsigned kWordBreak = 0x10;
+inline constexpr unsigned kSingleLine = 0x20;
+inline constexpr unsigned kNoPrefix = 0x800;
+}  // namespace draw_text
+
+// The Qt text flags (alignment, single line or word wrap, '&' mnemonics) of
+// a set of DrawText flags: 0x24 → left and vertically centred, 0x25 →
+// centred both ways, 0x28 → left and at the bottom, all on one line.
+// Vertical placement applies to single-line text only, as with DrawText.
+int qtTextFlags(unsigned drawTextFlags);
+
+// Where the caption's rectangle goes when the heavy flag is set and the text
+// is turned by `escapement` tenths of a degree: with θ the angle and (cx, cy)
+// the unturned text extent, left moves right by (width − cos θ·cx)/2 −
+// sin θ·cy/2 when cos θ·cx < width, and bottom moves up by (height −
+// sin θ·cx)/2 − cy·cos θ/2 when sin θ·cx < height, each term truncated.
+QRect shiftRectForTurnedText(const QRect& client, QSize extent, int escapement);
+
+// The top-left corner of the text's line box inside `rect` (unturned extent
+// `extent`) for the given DrawText flags. A turned caption turns about it.
+QPoint textLineOrigin(const QRect& rect, QSize extent, unsigned drawTextFlags);
+
+// An owner-drawn image button. It shows the client-sized rectangle whose top
+// left corner is (source x − 1, source y − 1) of the picture of its current
+// state, optionally with a caption, and tracks hover and press itself. A
+// double click counts as a second click.
+class CPngButton : public QAbstractButton {
+    Q_OBJECT
+
+  public:
+    // Which picture the last drawing chose.
+    enum class ImageState { Normal, Over, Down, Disabled, Checked, PairUnchecked, PairChecked };
+
+    // Called after each drawing with the button and whether it showed its
+    // normal picture (a disabled button skinned with its normal picture
+    // counts as showing it).
+    using DrawCallback = std::function<void(CPngButton* button, bool showsNormalImage)>;
+
+    // Caption defaults: 8 pt "Tahoma Unicode MS", centred on one line.
+    static constexpr int kDefaultPointSize = 8;
+    static constexpr unsigned kDefaultDrawTextFlags = 0x25;
+    static constexpr int kHeavyWeight = 956;
+    static constexpr int kNormalWeight = 400;
+    static constexpr int kTooltipDelayMs = 300;
+    // Longest caption drawn, in UTF-16 code units.
+    static constexpr int kMaxCaptionLength = 259;
+
+    explicit CPngButton(QWidget* parent = nullptr);
+    ~CPngButton() override;
+
+    void setImagesAndSource(int sourceX, int sourceY, SkinImage normal, SkinImage over,
+                            SkinImage down, SkinImage disabled, SkinImage checked);
+    void setStateImages(SkinImage normal, SkinImage over, SkinImage down, SkinImage disabled,
+                        SkinImage checked);
+    // A pair of pictures that, while in use, replaces all state pictures but
+    // the disabled one: hover and press no longer change the picture.
+    void setCheckImages(SkinImage unchecked, SkinImage checked, bool usePair, bool pairChecked);
+    // Sets the checked look; draws only when `repaint` is set. (Hides
+    // QAbstractButton::setChecked: the checked look is the window's to set,
+    // a click never toggles it.)
+    void setChecked(bool checked, bool repaint);
+    bool isChecked() const { return checked_; }
+    // While on, the button draws a 2-pixel outline in `colour` instead of its
+    // picture.
+    void setColourFrame(const QColor& colour, bool on);
+    void setTextStyle(bool showText, int pointSize, const QString& faceName, ColorRef normal,
+                      ColorRef over, ColorRef down, ColorRef disabled, ColorRef checked,
+                      unsigned drawTextFlags);
+    // Turns the caption by `escapement` tenths of a degree (counter-clockwise);
+    // `heavy` draws it bold and centres the turned text.
+    void setTextRotation(int escapement, bool heavy);
+    // An empty text changes nothing. `active` shows or silences the tooltip.
+    void setTooltip(const QString& text, bool active);
+    // Removes the tooltip; the next hover brings it back with the last text.
+    void clearTooltip();
+    void setDrawCallback(DrawCallback callback);
+    // Draws at once (or soon, when asked from inside another drawing).
+    void redraw();
+
+    QPoint sourcePoint() const { return source_; }
+    bool isHovering() const { return hovering_; }
+    bool showsText() const { return showText_; }
+    QString tooltipText() const { return tooltipText_; }
+    bool isTooltipActive() const { return tooltipActive_ && tooltipShown_; }
+    int escapement() const { return escapement_; }
+    bool isHeavy() const { return heavy_; }
+    unsigned drawTextFlags() const { return drawTextFlags_; }
+    // The caption's font as drawn (face, pixel height, weight).
+    QFont captionFont() const;
+    // The picture and state chosen by the last drawing.
+    const SkinImage& currentImage() const { return current_; }
+    ImageState currentState() const { return currentState_; }
+    // The picture and state the next drawing will choose.
+    ImageState chooseState() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+  private:
+    struct Images {
+        SkinImage normal, over, down, disabled, checked;
+    };
+
+    const SkinImage& imageFor(ImageState state) const;
+    ColorRef colourFor(ImageState state) const;
+    void clearMouseStates();
+    void startHover();
+    void drawCaption(QPainter& painter, ColorRef colour);
+    void showTooltipNow();
+
+    Images images_;
+    QPoint source_{1, 1};
+    SkinImage pairUnchecked_, pairChecked_;
+    bool usePair_ = false;
+    bool pairCheckedValue_ = false;
+    bool checked_ = false;
+    bool hovering_ = false;
+    bool tracking_ = false;
+    QColor frameColour_;
+    bool frameOn_ = false;
+    bool showText_ = false;
+    int pointSize_ = kDefaultPointSize;
+    QString faceName_ = QStringLiteral("Tahoma Unicode MS");
+    ColorRef colours_[5] = {0, 0, 0, 0, 0};
+    unsigned drawTextFlags_ = kDefaultDrawTextFlags;
+    int escapement_ = 0;
+    bool heavy_ = false;
+    QString tooltipText_;
+    bool tooltipActive_ = false;
+    bool tooltipShown_ = false;  // the tooltip "control" exists
+    QTimer tooltipTimer_;
+    DrawCallback drawCallback_;
+    SkinImage current_;
+    ImageState currentState_ = ImageState::Normal;
+};
+
+}  // namespace tavrinex::ui
