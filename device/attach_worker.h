@@ -40,6 +40,7 @@ class AttachWorker {
     void deviceCountChanged(std::uint32_t count);
     // Waits until every event so far has been handled (for tests and exit).
     void waitIdle() { worker_.waitIdle(); }
+    bool idle() const { return worker_.idle(); }
 
   private:
     void handle(std::uint32_t count);

@@ -39,6 +39,7 @@ class ConsumerCodes {
     void handle(std::uint16_t code);
     // Waits until every tray-icon change so far has been made.
     void waitIdle() { trayIcons_.waitIdle(); }
+    bool idle() const { return trayIcons_.idle(); }
 
   private:
     ConsumerWindow& window_;

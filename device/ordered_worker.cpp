@@ -30,6 +30,11 @@ void OrderedWorker::waitIdle() {
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
+bool OrderedWorker::idle() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.empty() && !busy_;
+}
+
 bool OrderedWorker::stopping() const {
     std::lock_guard lock(mutex_);
     return stopping_;

@@ -22,6 +22,8 @@ class OrderedWorker {
     void queue(std::function<void()> job);
     // Waits until every queued job has run.
     void waitIdle();
+    // No job queued or running.
+    bool idle() const;
     // Set once the worker is being destroyed: a long job should return.
     bool stopping() const;
 

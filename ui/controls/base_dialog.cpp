@@ -20,7 +20,7 @@ CBaseDialog::ExitFunction& exitFunction() {
     return function;
 }
 
-void endProcess(int code) {
+void endProcessNow(int code) {
     if (exitFunction()) {
         exitFunction()(code);
     } else {
@@ -87,6 +87,10 @@ QRegion regionFromMask(const QImage& mask) {
     return region;
 }
 
+void CBaseDialog::endProcess(int code) {
+    endProcessNow(code);
+}
+
 CBaseDialog::ExitFunction CBaseDialog::setExitFunction(ExitFunction exit) {
     return std::exchange(exitFunction(), std::move(exit));
 }
@@ -147,7 +151,7 @@ bool CBaseDialog::failSkin(const std::filesystem::path& file, const char* key) {
     std::fprintf(stderr, "tavrinex: cannot load the skin picture \"%s\" ([SCREEN] %s of %s)\n",
                  file.c_str(), key, layoutFile_.c_str());
     std::fflush(stderr);
-    endProcess(kSkinFailureExitCode);
+    endProcessNow(kSkinFailureExitCode);
     loading_ = false;
     return false;
 }

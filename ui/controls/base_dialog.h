@@ -42,6 +42,8 @@ class CBaseDialog : public QDialog {
     // Replaces how the process is ended (tests); an empty function restores
     // std::exit. Returns the previous one.
     static ExitFunction setExitFunction(ExitFunction exit);
+    // Ends the process through the exit function (std::exit by default).
+    static void endProcess(int code);
 
     CBaseDialog(int dialogId, const std::filesystem::path& layoutFile, QWidget* parent = nullptr);
     ~CBaseDialog() override;

@@ -1,25 +1,29 @@
-// Entry point of the utility. The main window is not built yet: for now the
-// program sets up its paths and settings, reports them and the language it
-// would show, and exits.
+// Entry point of the utility.
+#include <QApplication>
+
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
-#include "app/app_paths.h"
-#include "app/app_shared.h"
-#include "app/language_texts.h"
-#include "platform/key_store.h"
-#include "platform/paths.h"
+#include "ui/main/tavrinex_app.h"
 
-int main() {
-    using namespace tavrinex;
-    appPaths() = buildAppPaths(platform::executablePath());
-    appPaths().perUserFolder = platform::perUserDataFolder();
-    openSettingsKey(std::make_shared<platform::KeyStore>(platform::defaultKeyStoreFile()));
-
-    const int language = GetLanguageIndex();
-    std::printf("%s\n", GetText("MAIN_CAPTION", language).c_str());
-    std::printf("program folder: %s\n", appPaths().executableFolder.c_str());
-    std::printf("per-user folder: %s\n", appPaths().perUserFolder.c_str());
-    std::printf("language: %04X\n", GetLanguageId());
-    std::printf("The main window and the keyboard link are not built yet.\n");
-    return 0;
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf(
+                "usage: tavrinex [/Start] [/Kill]\n"
+                "Configures the Brellic Vornex-X keyboard; lives in the system tray.\n"
+                "  /Start   stay in the tray when the keyboard is found\n"
+                "  /Kill    end the running instance\n"
+                "  HIDSERV_BACKEND=virtual uses the virtual keyboard (see tavrinex-vkbd).\n");
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("tavrinex %s\n", TAVRINEX_VERSION);
+            return 0;
+        }
+    }
+    QApplication application(argc, argv);
+    return tavrinex::ui::CTavrinexApp().run(std::vector<std::string>(argv, argv + argc));
 }

@@ -24,6 +24,9 @@ std::intptr_t WindowMessages::sendMessage(std::uint32_t message, std::uintptr_t 
     if (QThread::currentThread() == thread()) {
         return dispatch(message, wParam, lParam);
     }
+    if (closing_.load()) {
+        return 0;
+    }
     std::intptr_t result = 0;
     QMetaObject::invokeMethod(
         this, [&] { result = dispatch(message, wParam, lParam); }, Qt::BlockingQueuedConnection);
@@ -32,6 +35,9 @@ std::intptr_t WindowMessages::sendMessage(std::uint32_t message, std::uintptr_t 
 
 bool WindowMessages::postMessage(std::uint32_t message, std::uintptr_t wParam,
                                  std::intptr_t lParam) {
+    if (closing_.load()) {
+        return false;
+    }
     return QMetaObject::invokeMethod(
         this, [this, message, wParam, lParam] { dispatch(message, wParam, lParam); },
         Qt::QueuedConnection);

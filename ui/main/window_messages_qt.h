@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,6 +41,10 @@ class WindowMessages : public QObject, public MessageTarget {
     bool timerActive(int id) const;
     void setTimerHandler(TimerHandler handler) { timerHandler_ = std::move(handler); }
 
+    // From now on messages from other threads are dropped (send answers 0)
+    // instead of waiting for a window that is going away.
+    void setClosing() { closing_.store(true); }
+
   private:
     std::intptr_t dispatch(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
     void startTimerHere(int id, int ms);
@@ -47,6 +52,7 @@ class WindowMessages : public QObject, public MessageTarget {
     std::map<std::uint32_t, Handler> handlers_;
     std::map<int, std::unique_ptr<QTimer>> timers_;
     TimerHandler timerHandler_;
+    std::atomic<bool> closing_{false};
 };
 
 }  // namespace tavrinex::ui

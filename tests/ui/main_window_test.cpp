@@ -1,0 +1,223 @@
+// The main window on the virtual keyboard: start-up, arrival and removal,
+// the bank key, the firmware check, the about window, OK and Cancel.
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "app/app_paths.h"
+#include "app/app_shared.h"
+#include "app/language_texts.h"
+#include "device/hidserv_binding.h"
+#include "device/transport.h"
+#include "hidserv/hidserv_virtual.h"
+#include "platform/scripted_prompts.h"
+#include "support/private_home.h"
+#include "ui/main/tavrinex_dlg.h"
+
+namespace tavrinex::ui {
+namespace {
+
+template <typename Function>
+Function symbol(const char* name) {
+    return reinterpret_cast<Function>(device::hidServSymbol(name));
+}
+
+struct Keyboard {
+    decltype(&HidServVirtual_Reset) reset =
+        symbol<decltype(&HidServVirtual_Reset)>("HidServVirtual_Reset");
+    decltype(&HidServVirtual_Plug) plug =
+        symbol<decltype(&HidServVirtual_Plug)>("HidServVirtual_Plug");
+    decltype(&HidServVirtual_Unplug) unplug =
+        symbol<decltype(&HidServVirtual_Unplug)>("HidServVirtual_Unplug");
+    decltype(&HidServVirtual_PressBankKey) pressBankKey =
+        symbol<decltype(&HidServVirtual_PressBankKey)>("HidServVirtual_PressBankKey");
+    decltype(&HidServVirtual_SendConsumer) sendConsumer =
+        symbol<decltype(&HidServVirtual_SendConsumer)>("HidServVirtual_SendConsumer");
+    decltype(&HidServVirtual_WriteArea) writeArea =
+        symbol<decltype(&HidServVirtual_WriteArea)>("HidServVirtual_WriteArea");
+    decltype(&HidServVirtual_LedPayload) ledPayload =
+        symbol<decltype(&HidServVirtual_LedPayload)>("HidServVirtual_LedPayload");
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<Keyboard> keyboard_;
+    std::unique_ptr<platform::ScriptedPrompts> prompts_;
+    std::unique_ptr<CTavrinexDlg> window_;
+    std::vector<int> exits_;
+
+    // A window as the program starts it, after its initialisation message.
+    void startWindow() {
+        window_ = std::make_unique<CTavrinexDlg>(*prompts_);
+        QVERIFY(window_->initDialog());
+        QTRY_VERIFY(window_->trayReady());
+        window_->waitForDeviceWork();
+    }
+    std::vector<std::uint8_t> ledPayload() {
+        std::vector<std::uint8_t> payload(2);
+        keyboard_->ledPayload(payload.data(), 2);
+        return payload;
+    }
+
+  private slots:
+    void initTestCase() {
+        qputenv("HIDSERV_BACKEND", "virtual");
+        appPaths() = buildAppPaths(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex");
+        QCOMPARE(device::bindHidServ(device::hidServLibraryPath(TAVRINEX_BIN_DIR)).result,
+                 device::BindResult::Bound);
+        keyboard_ = std::make_unique<Keyboard>();
+        QVERIFY(keyboard_->reset != nullptr);
+        device::setTransportTimings({std::chrono::milliseconds(200), std::chrono::milliseconds(1),
+                                     std::chrono::milliseconds(201)});
+        CBaseDialog::setExitFunction([this](int code) { exits_.push_back(code); });
+    }
+
+    void init() {
+        keyboard_->reset();
+        AppShared& shared = appShared();
+        shared.lastDeviceCount.store(0);
+        shared.openedOnce.store(false);
+        shared.currentProfile.store(-1);
+        prompts_ = std::make_unique<platform::ScriptedPrompts>();
+        prompts_->setFailureHandler([](const std::string& what) { QFAIL(what.c_str()); });
+        exits_.clear();
+    }
+
+    void cleanup() {
+        window_.reset();
+        prompts_.reset();
+    }
+
+    void theFirstArrivalOpensTheWindowOnceItIsReady() {
+        startWindow();
+        QTRY_VERIFY(window_->isVisible());
+        QCOMPARE(window_->trayIcon().connectionIcon(), device::kIconKeyboard);
+        QVERIFY(appShared().openedOnce.load());
+        QCOMPARE(window_->windowTitle(),
+                 QString::fromStdString(GetText("MAIN_CAPTION", GetLanguageIndex())));
+        // Every key button is placed from the skin.
+        QVERIFY(window_->button(1058)->isEnabled());
+        QVERIFY(window_->button(1058)->geometry().width() > 1);
+    }
+
+    void withoutAKeyboardTheWindowStaysHiddenEvenWhenOneArrives() {
+        keyboard_->unplug();
+        startWindow();
+        QVERIFY(appShared().openedOnce.load());
+        QVERIFY(!window_->isVisible());
+        keyboard_->plug();
+        QTRY_COMPARE(window_->trayIcon().connectionIcon(), device::kIconKeyboard);
+        window_->waitForDeviceWork();
+        QTest::qWait(50);
+        QVERIFY(!window_->isVisible());
+        // Opening it without a keyboard explains why instead.
+        keyboard_->unplug();
+        QTRY_COMPARE(window_->trayIcon().connectionIcon(), device::kIconNoKeyboard);
+        prompts_->answerMessage(platform::PromptAnswer::Ok);
+        window_->openWindow();
+        QCOMPARE(prompts_->messageTexts().back(),
+                 GetText("MAIN_NO_DEVICE_PROMPT", GetLanguageIndex()));
+        QVERIFY(!window_->isVisible());
+    }
+
+    void unpluggingHidesTheWindowAndForgetsTheProfile() {
+        startWindow();
+        QTRY_VERIFY(window_->isVisible());
+        window_->showAbout();
+        QVERIFY(window_->aboutDialog() != nullptr);
+        keyboard_->unplug();
+        QTRY_VERIFY(!window_->isVisible());
+        QTRY_COMPARE(window_->trayIcon().connectionIcon(), device::kIconNoKeyboard);
+        QTRY_VERIFY(window_->aboutDialog() == nullptr);
+        QCOMPARE(appShared().currentProfile.load(), -1);
+    }
+
+    void theBankKeyFlipsTheCaptionsAndTheKeyboardsLight() {
+        startWindow();
+        keyboard_->pressBankKey();
+        QTRY_COMPARE(window_->button(1000)->text(), QString("B1"));
+        QCOMPARE(ledPayload(), (std::vector<std::uint8_t>{0x05, 0x03}));
+        QCOMPARE(window_->button(1141)->text(), QString());  // G7 has no caption
+        keyboard_->pressBankKey();
+        QTRY_COMPARE(window_->button(1000)->text(), QString("A1"));
+        QCOMPARE(window_->button(1004)->text(), QString("A5"));
+        QCOMPARE(ledPayload(), (std::vector<std::uint8_t>{0x05, 0x02}));
+        // A code the window does not use changes nothing.
+        keyboard_->sendConsumer(0x1801);
+        QTest::qWait(30);
+        QCOMPARE(window_->button(1000)->text(), QString("A1"));
+        QCOMPARE(window_->trayIcon().currentIcon(), device::kIconKeyboard);
+    }
+
+    void anOldFirmwareIsAskedAboutAndCancelEndsTheProgram() {
+        struct Case {
+            std::uint16_t version;
+            bool asked;
+        };
+        for (const Case& c :
+             {Case{0x0100, true}, Case{0x0101, false}, Case{0x0000, false}, Case{0x0001, true}}) {
+            init();
+            const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(c.version & 0xFF),
+                                           static_cast<std::uint8_t>(c.version >> 8)};
+            keyboard_->writeArea(HIDSERV_AREA_SETTINGS, 8, bytes, 2);
+            if (c.asked) {
+                prompts_->answerMessage(platform::PromptAnswer::Cancel);
+            }
+            startWindow();
+            QTRY_VERIFY(window_->isVisible());
+            QCOMPARE(prompts_->shown().size(), c.asked ? std::size_t{1} : std::size_t{0});
+            if (c.asked) {
+                QCOMPARE(prompts_->shown()[0].message.text,
+                         std::string("The current version is too low!"));
+                QCOMPARE(prompts_->shown()[0].message.caption, std::string("Version update"));
+                QCOMPARE(exits_, std::vector<int>{0});
+            } else {
+                QVERIFY(exits_.empty());
+            }
+            cleanup();
+        }
+    }
+
+    void aboutIsShownOnceAndOkAndCancelOnlyHide() {
+        startWindow();
+        QTRY_VERIFY(window_->isVisible());
+        QSignalSpy exit(window_.get(), &CTavrinexDlg::exitRequested);
+        window_->showAbout();
+        CAboutDlg* first = window_->aboutDialog();
+        window_->showAbout();
+        QCOMPARE(window_->aboutDialog(), first);
+        QCOMPARE(first->windowTitle(),
+                 QString::fromStdString(GetText("LANG_ABOUT_TITLE", GetLanguageIndex())));
+
+        QTest::mouseClick(window_->button(id::kCancel), Qt::LeftButton);
+        QVERIFY(!window_->isVisible());
+        window_->openWindow();
+        QVERIFY(window_->isVisible());
+        QTest::mouseClick(window_->button(id::kOk), Qt::LeftButton);
+        QVERIFY(!window_->isVisible());
+        QTest::keyClick(window_.get(), Qt::Key_Escape);
+        QCOMPARE(exit.size(), 0);
+
+        window_->messages().sendMessage(kMessageKill, kTagKill, 0);
+        QCOMPARE(exit.size(), 1);
+        window_->messages().sendMessage(kMessageKill, 0x1234, 0);  // a wrong tag does nothing
+        QCOMPARE(exit.size(), 1);
+    }
+};
+
+}  // namespace tavrinex::ui
+
+int main(int argc, char** argv) {
+    tavrinex::testing::usePrivateHome();
+    QApplication app(argc, argv);
+    tavrinex::ui::MainWindowTest tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "main_window_test.moc"

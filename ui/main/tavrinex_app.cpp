@@ -1,0 +1,92 @@
+#include "ui/main/tavrinex_app.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "app/app_paths.h"
+#include "app/app_shared.h"
+#include "app/window_messages.h"
+#include "model/model_ui.h"
+#include "platform/instance_control.h"
+#include "platform/instance_lock.h"
+#include "platform/key_store.h"
+#include "platform/paths.h"
+#include "platform/qt/qt_prompts.h"
+#include "ui/main/tavrinex_dlg.h"
+
+namespace tavrinex::ui {
+
+int CTavrinexApp::run(const std::vector<std::string>& arguments) {
+    AppShared& shared = appShared();
+    appPaths() = buildAppPaths(platform::executablePath());
+    appPaths().perUserFolder = platform::perUserDataFolder();
+    openSettingsKey(std::make_shared<platform::KeyStore>(platform::defaultKeyStoreFile()));
+
+    // One instance per user: "/Kill" ends the running one, a second start
+    // shows it.
+    shared.openedOnce.store(false);
+    const platform::InstanceSwitches switches = platform::parseInstanceSwitches(
+        std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
+    const std::string& name = appPaths().executableName;
+    if (switches.kill) {
+        if (const pid_t other = platform::FindOtherInstance(name); other != 0) {
+            platform::NotifyInstance(other, kMessageKill, kTagKill);
+            return 0;
+        }
+    }
+    if (switches.start) {
+        shared.openedOnce.store(true);
+    }
+    platform::InstanceLock lock = platform::acquireInstanceLock();
+    if (lock.state == platform::InstanceLockState::HeldByOther) {
+        if (const pid_t other = platform::FindOtherInstance(name); other != 0) {
+            platform::NotifyInstance(other, kMessageOpen, kTagOpen);
+            return 0;
+        }
+    }
+    shared.instanceLock = lock.handle;
+    platform::startCompanion(appPaths().daemon);
+
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::QtPrompts prompts;
+    CTavrinexDlg window(prompts);
+    prompts.setParent(&window);
+    model::modelUi() = {&prompts, &window, &window};
+    QObject::connect(&window, &CTavrinexDlg::exitRequested, qApp, &QApplication::quit);
+    window.initDialog();
+
+    // Only "OPEN" and "KILL" from this user's own processes reach the window.
+    auto listener =
+        platform::InstanceListener::start([&window](std::uint32_t message, std::uint32_t wParam) {
+            if ((message == kMessageOpen && wParam == kTagOpen) ||
+                (message == kMessageKill && wParam == kTagKill)) {
+                window.messages().postMessage(message, wParam, 0);
+            }
+        });
+    // TAVRINEX_SCREENSHOT=<file>: once the window shows, save a picture of
+    // it and end (for machines without a display).
+    const QString screenshot = qEnvironmentVariable("TAVRINEX_SCREENSHOT");
+    QTimer screenshotTimer;
+    int waited = 0;
+    if (!screenshot.isEmpty()) {
+        QObject::connect(&screenshotTimer, &QTimer::timeout, &window, [&] {
+            waited += 100;
+            if ((window.isVisible() && waited >= 1500) || waited >= 20000) {
+                screenshotTimer.stop();
+                window.grab().save(screenshot);
+                window.exitApplication();
+            }
+        });
+        screenshotTimer.start(100);
+    }
+    const int code = QApplication::exec();
+    listener.reset();
+    model::modelUi() = {};
+    shared.instanceLock.reset();
+    shared.namedEvents.clear();
+    return code;
+}
+
+}  // namespace tavrinex::ui

@@ -1,0 +1,193 @@
+#include "ui/main/tavrinex_dlg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QThread>
+
+#include <cstdio>
+
+#include "app/app_paths.h"
+#include "app/app_shared.h"
+#include "app/language_texts.h"
+#include "device/hidserv_binding.h"
+#include "device/transport.h"
+#include "model/config_image.h"
+#include "model/image_file.h"
+#include "ui/main/about_dialog.h"
+
+namespace tavrinex::ui {
+
+CTavrinexDlg::CTavrinexDlg(platform::Prompts& prompts, QWidget* parent)
+    : CBaseDialog(kDialogId, appPaths().mainLayoutFile, parent), prompts_(prompts) {
+    setWindowFlag(Qt::Tool, true);  // no taskbar button while hidden in the tray
+    registerMessages();
+    messages_.setTimerHandler([this](int id) { onTimer(id); });
+    connect(&tray_, &CTrayIcon::commandChosen, this, [this](int command) {
+        switch (command) {
+            case CTrayIcon::kCommandOpen:
+                openWindow();
+                break;
+            case CTrayIcon::kCommandAbout:
+                showAbout();
+                break;
+            case CTrayIcon::kCommandExit:
+                exitApplication();
+                break;
+            default:
+                break;
+        }
+    });
+    tray_.setMenuPreparation([](QMenu& menu) {
+        const int language = GetLanguageIndex();
+        const char* keys[] = {"MENU_11", "MENU_22", "MENU_33"};
+        const QList<QAction*> actions = menu.actions();
+        for (int i = 0; i < 3 && i < actions.size(); ++i) {
+            actions[i]->setText(QString::fromStdString(GetText(keys[i], language)));
+        }
+    });
+}
+
+CTavrinexDlg::~CTavrinexDlg() {
+    // No thread may wait on this window once it is going.
+    device::setDeviceNotifications(nullptr);
+    messages_.setClosing();
+    if (appShared().mainWindow.load() == &messages_) {
+        appShared().mainWindow.store(nullptr);
+    }
+    while (attachWorker_ && !attachWorker_->idle()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    attachWorker_.reset();
+    consumerCodes_.reset();
+    listener_.reset();
+}
+
+bool CTavrinexDlg::onInitDialog() {
+    if (!CBaseDialog::onInitDialog()) {
+        return false;
+    }
+    initialiseDevice();
+    loadSkinImages();
+    link_ = layout().screen("Link", "https://tavrinex.org/");
+    placeButtons();
+    placeOtherControls();
+    connectButtons();
+    setWindowTitle(QString::fromStdString(GetText("MAIN_CAPTION", GetLanguageIndex())));
+    setWindowIcon(CTrayIcon::iconPicture(device::kIconNoKeyboard));
+    appShared().namedEvents = platform::createNamedEvents();
+    messages_.postMessage(kMessageInit, kTagInit, 0);
+    messages_.sendMessage(kMessageLanguage, kTagLanguage, GetLanguageIndex());
+    messages_.setTimer(kTimerPreview, 100);
+    return true;
+}
+
+void CTavrinexDlg::initialiseDevice() {
+    AppShared& shared = appShared();
+    shared.mainWindow.store(&messages_);
+    shared.currentProfile.store(-1);
+    trayReady_.store(false);
+    const device::BindOutcome bound =
+        device::bindHidServ(device::hidServLibraryPath(appPaths().executableFolder));
+    if (bound.result != device::BindResult::Bound) {
+        std::fprintf(stderr, "tavrinex: cannot use the HID service library %s: %s\n",
+                     device::hidServLibraryPath(appPaths().executableFolder).c_str(),
+                     bound.detail.c_str());
+        endProcess(0);
+        return;
+    }
+    shared.ledPayload = {0x05, 0x02};
+    shared.ledUnitId.store(0);
+    consumerCodes_ = std::make_unique<device::ConsumerCodes>(*this, messages_);
+    attachWorker_ = std::make_unique<device::AttachWorker>(*this, messages_);
+    device::setDeviceNotifications(this);
+    device::SubscribeConsumer();
+    device::SubscribeControl();
+    const int count = device::AttachedKeyboardCount();
+    attachWorker_->deviceCountChanged(static_cast<std::uint32_t>(count > 0 ? count : 0));
+    if (count <= 0) {
+        shared.openedOnce.store(true);
+    }
+    {
+        std::lock_guard lock(model::workingImageLock());
+        model::DiscardWorkingImage();
+        model::BuildEmptyImage(nullptr);
+    }
+    setChangesPending(false);
+}
+
+void CTavrinexDlg::registerMessages() {
+    const auto tagged = [this](std::uint32_t message, std::uint32_t tag,
+                               std::function<void(std::intptr_t lParam)> handler) {
+        messages_.setHandler(message, [tag, handler](std::uintptr_t wParam, std::intptr_t lParam) {
+            if (wParam == tag) {
+                handler(lParam);
+            }
+            return std::intptr_t{0};
+        });
+    };
+    tagged(kMessageLanguage, kTagLanguage,
+           [this](std::intptr_t index) { applyLanguage(static_cast<int>(index)); });
+    tagged(kMessageInit, kTagInit, [this](std::intptr_t) { onInit(); });
+    tagged(kMessageOpen, kTagOpen, [this](std::intptr_t) { onOpenMessage(); });
+    tagged(kMessageKill, kTagKill, [this](std::intptr_t) { exitApplication(); });
+    tagged(kMessageProfile, kTagProfile, [this](std::intptr_t) { onProfileMessage(); });
+    tagged(kMessageBankLed, kTagLed, [this](std::intptr_t) { remarkGKeys(); });
+    messages_.setHandler(kMessageCloseEditors, [this](std::uintptr_t, std::intptr_t) {
+        closeEditors();
+        return std::intptr_t{0};
+    });
+}
+
+void CTavrinexDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            event->accept();  // the window never closes on these keys
+            return;
+        case Qt::Key_F1:
+            openHelp();
+            return;
+        default:
+            CBaseDialog::keyPressEvent(event);
+    }
+}
+
+void CTavrinexDlg::closeEvent(QCloseEvent* event) {
+    // The window manager's close button hides the window to the tray.
+    event->ignore();
+    hide();
+}
+
+void CTavrinexDlg::setChangesPending(bool pending) {
+    changesPending_ = pending;
+    if (CPngButton* apply = button(id::kApply)) {
+        apply->setEnabled(pending);
+    }
+}
+
+void CTavrinexDlg::setAssigned(int buttonId, bool assigned) {
+    if (CPngButton* key = button(buttonId)) {
+        key->setChecked(assigned, true);
+    }
+}
+
+void CTavrinexDlg::setTooltip(int buttonId, const std::string& text) {
+    if (CPngButton* key = button(buttonId)) {
+        key->setTooltip(QString::fromStdString(text), true);
+    }
+}
+
+void CTavrinexDlg::onTimer(int id) {
+    if (id == device::kTimerReloadLighting) {
+        messages_.killTimer(id);
+        // The lighting panel re-reads the keyboard's lighting here.
+    } else if (id == kTimerPreview) {
+        messages_.setTimer(kTimerPreview, 50);
+    }
+}
+
+}  // namespace tavrinex::ui
