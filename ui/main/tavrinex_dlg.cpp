@@ -75,6 +75,14 @@ bool CTavrinexDlg::onInitDialog() {
     placeButtons();
     placeOtherControls();
     connectButtons();
+    showBankHere(0);  // the keyboard starts in bank A
+    // Edit fields and lists in the skin's dark look.
+    setStyleSheet(QStringLiteral(
+        "QLineEdit, QComboBox { background: #1c1f24; color: #e8eaed; border: 1px solid #3a3f47;"
+        " border-radius: 4px; padding: 1px 4px; }"
+        "QLineEdit:focus, QComboBox:focus { border-color: #ff8a1f; }"
+        "QComboBox QAbstractItemView { background: #1c1f24; color: #e8eaed;"
+        " selection-background-color: #ff8a1f; }"));
     setWindowTitle(QString::fromStdString(GetText("MAIN_CAPTION", GetLanguageIndex())));
     setWindowIcon(CTrayIcon::iconPicture(device::kIconNoKeyboard));
     appShared().namedEvents = platform::createNamedEvents();
