@@ -1,0 +1,45 @@
+#pragma once
+// Rendering a window description into its files: background, mask, state
+// pictures and layout file.
+
+#include <QByteArray>
+#include <QDir>
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+#include "skin_model.h"
+
+namespace tavrinex::skingen {
+
+// One file of the skin folder: a picture or a text.
+struct OutputFile {
+    QString name;
+    QImage image;
+    QByteArray text;
+};
+
+// The window's face with every image button in the look the picture
+// `state` (0–3) of `set` gives it. A state picture is drawn one pixel up and
+// to the left (`shifted`), because a button at (x, y) shows the picture's
+// rectangle at (x − 1, y − 1); the background is not.
+QImage renderFace(const WindowSkin& skin, ImageSet set, int state, bool shifted);
+
+// Pure black inside the rounded outline, pure white outside, decided per
+// pixel centre, so no blended edge pixel can be read as either by mistake;
+// a one-bit picture.
+QImage renderMask(QSize size, qreal radius);
+
+// The layout file: [SCREEN], [BUTTONINFO] and, when given, [BUTTONINFO2].
+QByteArray layoutText(const WindowSkin& skin, const std::vector<Frame>& frames = {});
+
+// Background, mask and every state picture of the window.
+std::vector<OutputFile> windowFiles(const WindowSkin& skin);
+
+// Writes a file into `folder` through a temporary file, so an interrupted
+// run never leaves half a picture. JPEG for .jpg, 24-bit BMP for .bmp (1-bit
+// for a one-bit picture), PNG otherwise.
+bool writeOutput(const QDir& folder, const OutputFile& file);
+
+}  // namespace tavrinex::skingen
