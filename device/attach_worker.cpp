@@ -43,10 +43,9 @@ void AttachWorker::handle(std::uint32_t count) {
     }
     // The window is ready once its tray icon exists.
     while (!window_.trayReady()) {
-        if (worker_.stopping()) {
+        if (!worker_.sleepUnlessStopping(std::chrono::milliseconds(50))) {
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     window_.setConnectionIcon(count != 0 ? kIconKeyboard : kIconNoKeyboard);
     shared.lastDeviceCount.store(count);

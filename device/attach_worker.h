@@ -41,6 +41,8 @@ class AttachWorker {
     // Waits until every event so far has been handled (for tests and exit).
     void waitIdle() { worker_.waitIdle(); }
     bool idle() const { return worker_.idle(); }
+    // Drops what is queued; the event in hand ends at its next wait.
+    void stop() { worker_.requestStop(); }
 
   private:
     void handle(std::uint32_t count);

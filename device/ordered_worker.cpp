@@ -5,13 +5,22 @@ namespace tavrinex::device {
 OrderedWorker::OrderedWorker() : thread_([this] { run(); }) {}
 
 OrderedWorker::~OrderedWorker() {
+    requestStop();
+    thread_.join();
+}
+
+void OrderedWorker::requestStop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         jobs_.clear();
     }
     wake_.notify_all();
-    thread_.join();
+}
+
+bool OrderedWorker::sleepUnlessStopping(std::chrono::milliseconds duration) {
+    std::unique_lock lock(mutex_);
+    return !wake_.wait_for(lock, duration, [this] { return stopping_; });
 }
 
 void OrderedWorker::queue(std::function<void()> job) {

@@ -3,6 +3,7 @@
 // the keyboard's events must be handled in the order they happened, each
 // seeing what the one before left.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -24,8 +25,13 @@ class OrderedWorker {
     void waitIdle();
     // No job queued or running.
     bool idle() const;
-    // Set once the worker is being destroyed: a long job should return.
+    // Set once the worker is being stopped: a long job should return.
     bool stopping() const;
+    // Drops the queued jobs and asks the running one to return.
+    void requestStop();
+    // Waits up to `duration`, less when the worker is being stopped; false
+    // when it is.
+    bool sleepUnlessStopping(std::chrono::milliseconds duration);
 
   private:
     void run();

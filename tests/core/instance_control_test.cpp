@@ -63,7 +63,9 @@ TEST(InstanceControl, FindsAnotherProcessByItsExecutableNameButNotItself) {
     char self[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string name = std::filesystem::path(self).filename();
-    EXPECT_EQ(FindOtherInstance(name), 0);
+    // Other test processes of this program may run at the same time; this
+    // one is never the other instance.
+    EXPECT_NE(FindOtherInstance(name), ::getpid());
     EXPECT_EQ(FindOtherInstance("no-such-program-anywhere"), 0);
 }
 

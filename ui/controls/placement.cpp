@@ -67,17 +67,21 @@ QImage loadSkinPicture(const std::filesystem::path& file) {
     return reader.read();
 }
 
-SkinImage loadSkinSurface(const std::filesystem::path& file, QSize clientSize) {
+QImage composeSkinSurface(const QImage& picture, QSize clientSize) {
     const int side = clientSize.width() + 100;
-    auto surface = std::make_shared<QPixmap>(clientSize.expandedTo(QSize(0, 0)) + QSize(100, 100));
-    surface->fill(Qt::black);
-    const QImage picture = loadSkinPicture(file);
+    QImage surface(clientSize.expandedTo(QSize(0, 0)) + QSize(100, 100), QImage::Format_RGB32);
+    surface.fill(Qt::black);
     if (!picture.isNull()) {
-        QPainter painter(surface.get());
+        QPainter painter(&surface);
         painter.setClipRect(0, 0, side, side);
         painter.drawImage(QPoint(0, 0), picture);
     }
     return surface;
+}
+
+SkinImage loadSkinSurface(const std::filesystem::path& file, QSize clientSize) {
+    return std::make_shared<QPixmap>(
+        QPixmap::fromImage(composeSkinSurface(loadSkinPicture(file), clientSize)));
 }
 
 }  // namespace tavrinex::ui

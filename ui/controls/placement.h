@@ -41,5 +41,7 @@ QImage loadSkinPicture(const std::filesystem::path& file);
 // side client width + 100. A picture that cannot be read leaves the surface
 // blank (black).
 SkinImage loadSkinSurface(const std::filesystem::path& file, QSize clientSize);
+// The same surface from a picture already read; safe on any thread.
+QImage composeSkinSurface(const QImage& picture, QSize clientSize);
 
 }  // namespace tavrinex::ui

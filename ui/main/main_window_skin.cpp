@@ -3,7 +3,9 @@
 #include <QLineEdit>
 
 #include <cstdio>
+#include <future>
 #include <tuple>
+#include <vector>
 
 #include "app/app_paths.h"
 #include "app/app_shared.h"
@@ -147,20 +149,52 @@ QWidget* makeControl(const PlacedControl& placed, QWidget* parent) {
 }  // namespace
 
 void CTavrinexDlg::loadSkinImages() {
+    // The window starts hidden in the tray, so the state pictures are read
+    // on two other threads while the window builds itself and gets ready;
+    // the buttons share the pictures and show them once they are in.
     const QSize client = size();
-    const auto surface = [&](const char* file) {
-        return loadSkinSurface(skinFolder() / file, client);
+    struct Picture {
+        const char* file;
+        SkinImage* slot;
     };
-    skin_.normal = surface("main_normal.jpg");
-    skin_.over = surface("main_over.jpg");
-    skin_.down = surface("main_down.jpg");
-    skin_.disable = surface("main_disable.jpg");
+    const Picture pictures[] = {{"main_normal.jpg", &skin_.normal},
+                                {"main_over.jpg", &skin_.over},
+                                {"main_down.jpg", &skin_.down},
+                                {"main_disable.jpg", &skin_.disable},
+                                {"Arrow.jpg", &skin_.arrow}};
+    std::vector<std::pair<std::filesystem::path, std::shared_ptr<QPixmap>>> work;
+    for (const Picture& picture : pictures) {
+        auto blank = std::make_shared<QPixmap>(client + QSize(100, 100));
+        blank->fill(Qt::black);
+        *picture.slot = blank;
+        work.emplace_back(skinFolder() / picture.file, blank);
+    }
     // The page indicator's set: the same pictures, shared.
     skin_.normal2 = skin_.normal;
     skin_.over2 = skin_.over;
     skin_.down2 = skin_.down;
     skin_.disable2 = skin_.disable;
-    skin_.arrow = surface("Arrow.jpg");
+    const auto decode =
+        [this,
+         client](std::vector<std::pair<std::filesystem::path, std::shared_ptr<QPixmap>>> part) {
+            for (auto& [file, target] : part) {
+                QImage surface = composeSkinSurface(loadSkinPicture(file), client);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, target, surface = std::move(surface)] {
+                        *target = QPixmap::fromImage(surface);
+                        update();
+                        for (QWidget* child : findChildren<QWidget*>()) {
+                            child->update();
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+        };
+    const auto middle = work.begin() + static_cast<std::ptrdiff_t>(work.size() / 2);
+    skinLoaders_.push_back(
+        std::async(std::launch::async, decode, std::vector(work.begin(), middle)));
+    skinLoaders_.push_back(std::async(std::launch::async, decode, std::vector(middle, work.end())));
 }
 
 void CTavrinexDlg::placeButtons() {

@@ -81,6 +81,18 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
         });
         screenshotTimer.start(100);
     }
+    // TAVRINEX_EXIT_WHEN_READY=1: end as soon as the window is ready (the
+    // start-up benchmark measures start to ready).
+    QTimer readyTimer;
+    if (qEnvironmentVariableIntValue("TAVRINEX_EXIT_WHEN_READY") == 1) {
+        QObject::connect(&readyTimer, &QTimer::timeout, &window, [&] {
+            if (window.trayReady()) {
+                readyTimer.stop();
+                window.exitApplication();
+            }
+        });
+        readyTimer.start(1);
+    }
     const int code = QApplication::exec();
     listener.reset();
     model::modelUi() = {};

@@ -51,11 +51,18 @@ CTavrinexDlg::CTavrinexDlg(platform::Prompts& prompts, QWidget* parent)
 }
 
 CTavrinexDlg::~CTavrinexDlg() {
+    skinLoadCancelled_.store(true);
+    for (std::future<void>& loader : skinLoaders_) {
+        loader.wait();
+    }
     // No thread may wait on this window once it is going.
     device::setDeviceNotifications(nullptr);
     messages_.setClosing();
     if (appShared().mainWindow.load() == &messages_) {
         appShared().mainWindow.store(nullptr);
+    }
+    if (attachWorker_) {
+        attachWorker_->stop();
     }
     while (attachWorker_ && !attachWorker_->idle()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

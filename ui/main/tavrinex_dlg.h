@@ -8,9 +8,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/attach_worker.h"
 #include "device/consumer_codes.h"
@@ -150,6 +152,8 @@ class CTavrinexDlg : public CBaseDialog,
         SkinImage normal2, over2, down2, disable2;
         SkinImage arrow;
     } skin_;
+    std::vector<std::future<void>> skinLoaders_;
+    std::atomic<bool> skinLoadCancelled_{false};
     std::string link_;
     std::unique_ptr<platform::InstanceListener> listener_;
     std::unique_ptr<device::ConsumerCodes> consumerCodes_;
