@@ -1,6 +1,7 @@
 // The main window on the virtual keyboard: start-up, arrival and removal,
 // the bank key, the firmware check, the about window, OK and Cancel.
 #include <QApplication>
+#include <QComboBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -203,6 +204,15 @@ class MainWindowTest : public QObject {
         QVERIFY(!window_->isVisible());
         QTest::keyClick(window_.get(), Qt::Key_Escape);
         QCOMPARE(exit.size(), 0);
+
+        // Arrow keys on the effect list do nothing (each step would be
+        // written to the keyboard).
+        auto* effects = window_->controlAs<QComboBox>(id::kEffectList);
+        QVERIFY(effects != nullptr);
+        effects->addItems({"Wave", "Pulse"});
+        effects->setCurrentIndex(0);
+        QTest::keyClick(effects, Qt::Key_Down);
+        QCOMPARE(effects->currentIndex(), 0);
 
         window_->messages().sendMessage(kMessageKill, kTagKill, 0);
         QCOMPARE(exit.size(), 1);

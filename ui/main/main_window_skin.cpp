@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <future>
+#include <initializer_list>
 #include <tuple>
 #include <vector>
 
@@ -319,6 +320,51 @@ void CTavrinexDlg::connectButtons() {
                 }
                 platform::openWithDesktop(address);
             });
+        }
+    }
+}
+
+void CTavrinexDlg::coupleOverlappingButtons() {
+    // Buttons that the skin overlaps with others redraw their neighbours
+    // after themselves, so that the neighbours stay on top.
+    const auto redrawAll = [this](std::initializer_list<int> ids) {
+        for (int neighbour : ids) {
+            if (CPngButton* b = button(neighbour)) {
+                b->redraw();
+            }
+        }
+    };
+    const auto couple = [this](int controlId, CPngButton::DrawCallback callback) {
+        if (CPngButton* b = button(controlId)) {
+            b->setDrawCallback(std::move(callback));
+        }
+    };
+    couple(id::kBankIndicator, [this](CPngButton*, bool) {
+        for (int g : model::gKeyButtonTable()) {
+            if (CPngButton* b = button(g)) {
+                b->redraw();
+            }
+        }
+    });
+    couple(1070, [redrawAll](CPngButton*, bool) { redrawAll({1055}); });
+    couple(id::kPageIndicator, [redrawAll](CPngButton*, bool) {
+        redrawAll({1010, 1011, 1012, 1013, 1014, id::kPage1, id::kPage2});
+    });
+    // An arrow shows only over its page button's normal picture.
+    couple(id::kPage1, [this](CPngButton*, bool showsNormal) {
+        if (CPngButton* arrow = button(id::kLeftArrow)) {
+            arrow->setVisible(showsNormal && arrow->isEnabled());
+        }
+    });
+    couple(id::kPage2, [this](CPngButton*, bool showsNormal) {
+        if (CPngButton* arrow = button(id::kRightArrow)) {
+            arrow->setVisible(showsNormal && arrow->isEnabled());
+        }
+    });
+    // The arrows only show; clicks go through to the page buttons.
+    for (int arrow : {id::kLeftArrow, id::kRightArrow}) {
+        if (CPngButton* b = button(arrow)) {
+            b->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
     }
 }

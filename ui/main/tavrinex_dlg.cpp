@@ -14,6 +14,7 @@
 #include "app/language_texts.h"
 #include "device/hidserv_binding.h"
 #include "device/transport.h"
+#include "lighting/lighting_device.h"
 #include "model/config_image.h"
 #include "model/image_file.h"
 #include "ui/main/about_dialog.h"
@@ -82,6 +83,10 @@ bool CTavrinexDlg::onInitDialog() {
     placeButtons();
     placeOtherControls();
     connectButtons();
+    coupleOverlappingButtons();
+    if (QWidget* effects = control(id::kEffectList)) {
+        effects->installEventFilter(this);
+    }
     showBankHere(0);  // the keyboard starts in bank A
     // Edit fields and lists in the skin's dark look.
     setStyleSheet(QStringLiteral(
@@ -171,6 +176,24 @@ void CTavrinexDlg::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+bool CTavrinexDlg::eventFilter(QObject* watched, QEvent* event) {
+    // While the effect list has the focus the arrow keys do nothing: they
+    // would step through the effects and write each one to the keyboard.
+    if (watched == control(id::kEffectList) &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+                return true;
+            default:
+                break;
+        }
+    }
+    return CBaseDialog::eventFilter(watched, event);
+}
+
 void CTavrinexDlg::closeEvent(QCloseEvent* event) {
     // The window manager's close button hides the window to the tray.
     event->ignore();
@@ -198,8 +221,10 @@ void CTavrinexDlg::setTooltip(int buttonId, const std::string& text) {
 
 void CTavrinexDlg::onTimer(int id) {
     if (id == device::kTimerReloadLighting) {
+        // The lighting was changed on the keyboard itself: read it again.
         messages_.killTimer(id);
-        // The lighting panel re-reads the keyboard's lighting here.
+        lighting::LoadLighting();
+        lighting::FillEffectList();
     } else if (id == kTimerPreview) {
         messages_.setTimer(kTimerPreview, 50);
     }

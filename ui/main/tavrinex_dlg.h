@@ -122,6 +122,7 @@ class CTavrinexDlg : public CBaseDialog,
 
   protected:
     bool onInitDialog() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override {}  // Esc never closes the window
     void closeEvent(QCloseEvent* event) override;
@@ -137,6 +138,7 @@ class CTavrinexDlg : public CBaseDialog,
     void onProfileMessage();
     void onTimer(int id);
     void remarkGKeys();
+    void coupleOverlappingButtons();
     void showBankHere(int bank);
 
     platform::Prompts& prompts_;
