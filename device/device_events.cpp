@@ -1,7 +1,9 @@
 #include "device/device_events.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "app/app_shared.h"
 #include "device/hidserv_binding.h"
@@ -13,6 +15,8 @@ namespace tavrinex::device {
 namespace {
 
 std::atomic<DeviceNotifications*> g_receiver{nullptr};
+// Library threads inside a call of the receiver.
+std::atomic<int> g_inFlight{0};
 
 void subscribe(const HidServSelector& selector, std::uint32_t tag,
                std::atomic<std::uint32_t>& storedUnitId) {
@@ -30,8 +34,17 @@ void subscribe(const HidServSelector& selector, std::uint32_t tag,
 
 }  // namespace
 
-void setDeviceNotifications(DeviceNotifications* receiver) {
+void setDeviceNotifications(DeviceNotifications* receiver,
+                            const std::function<void()>& whileWaiting) {
     g_receiver.store(receiver);
+    // A thread that counted itself in before the store may still hold the
+    // old receiver; one that counts itself in after it sees the new one.
+    while (g_inFlight.load() > 0) {
+        if (whileWaiting) {
+            whileWaiting();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 void SubscribeConsumer() {
@@ -64,6 +77,10 @@ extern "C" int OnHidServEvent(const HidServEvent* event) {
         return 1;
     }
     const HidServRequest& request = *event->request;
+    g_inFlight.fetch_add(1);
+    struct Leave {
+        ~Leave() { g_inFlight.fetch_sub(1); }
+    } leave;
     DeviceNotifications* receiver = g_receiver.load();
     if (event->kind == HIDSERV_EVENT_INPUT && request.tag == HIDSERV_TAG_CONS) {
         if (receiver != nullptr && request.report != nullptr &&

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "hidserv/hidserv_api.h"
 
@@ -18,8 +19,12 @@ class DeviceNotifications {
 };
 
 // Installs the receiver (null: consumer codes and count changes are
-// ignored, command replies still reach the transport).
-void setDeviceNotifications(DeviceNotifications* receiver);
+// ignored, command replies still reach the transport). Returns once no
+// library thread is still calling the previous receiver; `whileWaiting`
+// runs meanwhile (the window handles its messages there, since a call in
+// progress may wait for it).
+void setDeviceNotifications(DeviceNotifications* receiver,
+                            const std::function<void()>& whileWaiting = {});
 
 // Subscribe the consumer and control channels; each first ends the
 // channel's previous request. The unit ids are kept in the shared state.

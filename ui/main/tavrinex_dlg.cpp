@@ -56,9 +56,11 @@ CTavrinexDlg::~CTavrinexDlg() {
     for (std::future<void>& loader : skinLoaders_) {
         loader.wait();
     }
-    // No thread may wait on this window once it is going.
-    device::setDeviceNotifications(nullptr);
+    // No thread may wait on this window once it is going; a call already
+    // waiting is answered while the notifications are switched off.
     messages_.setClosing();
+    device::setDeviceNotifications(
+        nullptr, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
     if (appShared().mainWindow.load() == &messages_) {
         appShared().mainWindow.store(nullptr);
     }
