@@ -29,7 +29,7 @@ class EffectList {
     int positionOf(int code) const;
     bool offers(int code) const { return positionOf(code) >= 0; }
 
-    const std::array<std::uint8_t, kEffectSlots>& slots() const { return slots_; }
+    const std::array<std::uint8_t, kEffectSlots>& slotBytes() const { return slots_; }
 
   private:
     std::array<std::uint8_t, kEffectSlots> slots_{};

@@ -46,6 +46,11 @@ int previewButtonIndex(int controlId) {
     return lightingButtonIndex(controlId);
 }
 
+PreviewInput previewInputOf(const LightingState& state) {
+    return {state.panelOpen, state.effect, state.direction, state.multiColour,
+            state.effectColour};
+}
+
 std::optional<Colour> PreviewFrame::colourOf(int controlId) const {
     const int index = previewButtonIndex(controlId);
     if (index < 0 || !painted[static_cast<std::size_t>(index)]) {

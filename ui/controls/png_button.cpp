@@ -169,6 +169,23 @@ void CPngButton::setColourFrame(const QColor& colour, bool on) {
     redraw();
 }
 
+bool CPngButton::setColourDisplay(std::optional<QColor> colour, bool draw) {
+    if (colour && (!colour->isValid() || (colour->toRgb().rgb() & 0xFFFFFF) == 0)) {
+        colour.reset();  // black is a key without light
+    }
+    if (colour) {
+        colour = QColor(colour->toRgb().rgb());  // opaque, in one colour model
+    }
+    if (colour == lightColour_) {
+        return false;
+    }
+    lightColour_ = colour;
+    if (draw) {
+        update();
+    }
+    return true;
+}
+
 void CPngButton::setTextStyle(bool showText, int pointSize, const QString& faceName,
                               ColorRef normal, ColorRef over, ColorRef down, ColorRef disabled,
                               ColorRef checked, unsigned drawTextFlags) {
@@ -314,6 +331,7 @@ void CPngButton::paintEvent(QPaintEvent* /*event*/) {
         }
         current_ = image;
         currentState_ = state;
+        drawLight(painter);
         if (showText_) {
             drawCaption(painter, colourFor(state));
         }
@@ -357,6 +375,30 @@ void CPngButton::drawCaption(QPainter& painter, ColorRef colour) {
     painter.drawText(QRect(QPoint(0, 0), extent),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | lineFlags, caption);
     painter.restore();
+}
+
+void CPngButton::drawLight(QPainter& painter) const {
+    if (!lightColour_) {
+        return;
+    }
+    // Plain rectangles without antialiasing: the lighting preview redraws
+    // every key twenty times a second.
+    const QRect cap = rect().adjusted(3, 3, -3, -3);
+    if (cap.width() < 4 || cap.height() < 4) {
+        return;
+    }
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    // Screen lifts the dark keycap towards the colour and leaves the light
+    // legend light.
+    QColor tint = *lightColour_;
+    tint.setAlpha(110);
+    painter.setCompositionMode(QPainter::CompositionMode_Screen);
+    painter.fillRect(cap, tint);
+    painter.setCompositionMode(mode);
+    // The exact colour, in a bar along the bottom edge.
+    const int barHeight = std::clamp(cap.height() / 8, 2, 4);
+    painter.fillRect(QRect(cap.left() + 3, cap.bottom() - barHeight, cap.width() - 6, barHeight),
+                     *lightColour_);
 }
 
 bool CPngButton::event(QEvent* event) {

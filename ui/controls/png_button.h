@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tavrinex::ui {
 
@@ -94,6 +95,15 @@ class CPngButton : public QAbstractButton {
     // While on, the button draws a 2-pixel outline in `colour` instead of its
     // picture.
     void setColourFrame(const QColor& colour, bool on);
+    // The light colour of the button's key, drawn over the state picture as
+    // a tint of the keycap and a bar along its bottom edge, so that the key's
+    // legend stays readable. No colour, or black, shows no light. Returns
+    // whether the shown colour changed; only then does the button ask to be
+    // drawn, unless `draw` is false: a caller that changes many buttons at
+    // once then asks their parent to draw the area they cover, which costs
+    // far less than one request per button.
+    bool setColourDisplay(std::optional<QColor> colour, bool draw = true);
+    std::optional<QColor> colourDisplay() const { return lightColour_; }
     void setTextStyle(bool showText, int pointSize, const QString& faceName, ColorRef normal,
                       ColorRef over, ColorRef down, ColorRef disabled, ColorRef checked,
                       unsigned drawTextFlags);
@@ -142,6 +152,7 @@ class CPngButton : public QAbstractButton {
     void clearMouseStates();
     void startHover();
     void drawCaption(QPainter& painter, ColorRef colour);
+    void drawLight(QPainter& painter) const;
     void showTooltipNow();
 
     Images images_;
@@ -154,6 +165,7 @@ class CPngButton : public QAbstractButton {
     bool tracking_ = false;
     QColor frameColour_;
     bool frameOn_ = false;
+    std::optional<QColor> lightColour_;
     bool showText_ = false;
     int pointSize_ = kDefaultPointSize;
     QString faceName_ = QStringLiteral("Tahoma Unicode MS");

@@ -3,6 +3,7 @@
 
 #include "app/app_shared.h"
 #include "device/command_set.h"
+#include "lighting/lighting_device.h"
 #include "model/configuration_io.h"
 #include "model/key_button_marks.h"
 #include "ui/main/about_dialog.h"
@@ -29,16 +30,6 @@ void CTavrinexDlg::showBank(int bank) {
 
 void CTavrinexDlg::startTimer(int id, int periodMs) {
     messages_.setTimer(id, periodMs);
-}
-
-void CTavrinexDlg::remarkGKeys() {
-    model::refreshKeyButtons();
-}
-
-void CTavrinexDlg::onProfileMessage() {
-    // The keyboard arrived: its configuration becomes the working image.
-    model::ReloadFromKeyboard(false);
-    device::GetCurrentProfile();
 }
 
 }  // namespace tavrinex::ui

@@ -11,6 +11,8 @@
 #include "app/app_paths.h"
 #include "app/app_shared.h"
 #include "app/language_texts.h"
+#include "lighting/lighting_device.h"
+#include "lighting/panel/lighting_panel.h"
 #include "lighting/user_colour_file.h"
 #include "model/key_tables.h"
 #include "platform/launcher.h"
@@ -296,7 +298,7 @@ void CTavrinexDlg::connectButtons() {
         }
     };
     onClick(id::kOk, [this] {
-        applyChanges();
+        onApply();
         hide();
     });
     onClick(id::kCancel, [this] { hide(); });
@@ -398,21 +400,8 @@ void CTavrinexDlg::applyLanguage(int languageIndex) {
         int id;
         const char* key;
     };
-    for (const LabelText& label : {LabelText{1204, "Usb"},
-                                   {1171, "Deng"},
-                                   {1172, "Light"},
-                                   {1148, "FX"},
-                                   {1166, "Speed"},
-                                   {1151, "Color"},
-                                   {1154, "Color"},
-                                   {1159, "Color"},
-                                   {1161, "JColor"},
-                                   {1173, "DC"},
-                                   {1176, "DC"},
-                                   {1163, "Tool"}}) {
-        if (auto* control = controlAs<QLabel>(label.id)) {
-            control->setText(light(label.key));
-        }
+    if (auto* usb = controlAs<QLabel>(1204)) {
+        usb->setText(light("Usb"));
     }
     for (const LabelText& caption : {LabelText{id::kProfile1, "PROFILE_1"},
                                      {id::kProfile1 + 1, "PROFILE_2"},
@@ -426,6 +415,12 @@ void CTavrinexDlg::applyLanguage(int languageIndex) {
             b->setText(text(caption.key));
             textStyle(b, 10, kArial, 0x25);
         }
+    }
+    // The lighting panel's labels, and its effect names in the new language.
+    if (lightingPanel_) {
+        lightingPanel_->applyLanguage(languageIndex);
+        lighting::LoadLighting();
+        lightingPanel_->refresh();
     }
 }
 

@@ -42,10 +42,7 @@ std::string upgradePackageName() {
 void CTavrinexDlg::onInit() {
     tray_.create(QString::fromStdString(GetText("KEYBOARD_TRAY_DESC", GetLanguageIndex())),
                  device::kIconNoKeyboard);
-    if (CPngButton* profiles = button(id::kProfileManager)) {
-        profiles->setText(
-            QString::fromStdString(GetText("DEFAULT_PROFILE_NAME", GetLanguageIndex())));
-    }
+    updateProfileCaption();
     trayReady_.store(true);
     hide();
 }
@@ -142,6 +139,12 @@ void CTavrinexDlg::closeEditors() {
     if (about_) {
         about_->close();
     }
+    if (profileManager_ != nullptr) {
+        profileManager_->closeIfOpen();
+    }
+    if (keyEditor_ != nullptr) {
+        keyEditor_->cancelIfOpen();
+    }
     if (QWidget* effects = control(id::kEffectList)) {
         effects->setFocus();
     }
@@ -150,14 +153,16 @@ void CTavrinexDlg::closeEditors() {
     }
 }
 
-void CTavrinexDlg::applyChanges() {
-    // The profile bar's apply writes pending key changes to the keyboard.
-}
-
 void CTavrinexDlg::exitApplication() {
     hide();
     if (about_) {
         about_->close();
+    }
+    if (profileManager_ != nullptr) {
+        profileManager_->closeIfOpen();
+    }
+    if (keyEditor_ != nullptr) {
+        keyEditor_->cancelIfOpen();
     }
     appShared().namedEvents.clear();
     appShared().instanceLock.reset();

@@ -15,6 +15,9 @@
 #include "device/hidserv_binding.h"
 #include "device/transport.h"
 #include "lighting/lighting_device.h"
+#include "lighting/panel/lighting_panel.h"
+#include "lighting/panel/window_panel_host.h"
+#include "lighting/preview.h"
 #include "model/config_image.h"
 #include "model/image_file.h"
 #include "ui/main/about_dialog.h"
@@ -84,8 +87,13 @@ bool CTavrinexDlg::onInitDialog() {
     link_ = layout().screen("Link", "https://tavrinex.org/");
     placeButtons();
     placeOtherControls();
+    lightingPanel_ = std::make_unique<LightingPanel>(std::make_unique<WindowPanelHost>(*this));
+    lightingPanel_->setUp();
     connectButtons();
+    connectKeyMap();
+    connectProfileBar();
     coupleOverlappingButtons();
+    applyPage();
     if (QWidget* effects = control(id::kEffectList)) {
         effects->installEventFilter(this);
     }
@@ -196,6 +204,48 @@ bool CTavrinexDlg::eventFilter(QObject* watched, QEvent* event) {
     return CBaseDialog::eventFilter(watched, event);
 }
 
+void CTavrinexDlg::refreshLighting() {
+    if (lightingPanel_) {
+        lightingPanel_->refresh();
+    }
+}
+
+void CTavrinexDlg::closeLighting() {
+    if (lightingPanel_) {
+        lightingPanel_->close();
+    }
+}
+
+void CTavrinexDlg::showEvent(QShowEvent* event) {
+    CBaseDialog::showEvent(event);
+    setPreviewRunning(!isMinimized());
+}
+
+void CTavrinexDlg::hideEvent(QHideEvent* event) {
+    CBaseDialog::hideEvent(event);
+    setPreviewRunning(false);
+}
+
+void CTavrinexDlg::changeEvent(QEvent* event) {
+    CBaseDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        setPreviewRunning(isVisible() && !isMinimized());
+    }
+}
+
+void CTavrinexDlg::setPreviewRunning(bool running) {
+    // Hidden or minimised, the window does no preview work at all: no timer,
+    // no tick. The preview's phases live on and carry on when it is back.
+    if (lightingPanel_) {
+        lightingPanel_->setActive(running);
+    }
+    if (!running) {
+        messages_.killTimer(kTimerPreview);
+    } else if (!messages_.timerActive(kTimerPreview)) {
+        messages_.setTimer(kTimerPreview, lighting::kPreviewFirstDelayMs);
+    }
+}
+
 void CTavrinexDlg::closeEvent(QCloseEvent* event) {
     // The window manager's close button hides the window to the tray.
     event->ignore();
@@ -226,9 +276,18 @@ void CTavrinexDlg::onTimer(int id) {
         // The lighting was changed on the keyboard itself: read it again.
         messages_.killTimer(id);
         lighting::LoadLighting();
-        lighting::FillEffectList();
+        refreshLighting();
+    } else if (id == kTimerBusy) {
+        showBusyFrame();
     } else if (id == kTimerPreview) {
-        messages_.setTimer(kTimerPreview, 50);
+        if (!isVisible() || isMinimized()) {
+            setPreviewRunning(false);  // started before the window was shown
+            return;
+        }
+        if (lightingPanel_) {
+            lightingPanel_->previewTick();
+        }
+        messages_.setTimer(kTimerPreview, lighting::kPreviewPeriodMs);
     }
 }
 

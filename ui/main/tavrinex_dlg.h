@@ -23,10 +23,13 @@
 #include "ui/controls/base_dialog.h"
 #include "ui/controls/png_button.h"
 #include "ui/main/about_dialog.h"
+#include "ui/main/editor_interfaces.h"
 #include "ui/main/tray_icon.h"
 #include "ui/main/window_messages_qt.h"
 
 namespace tavrinex::ui {
+
+class LightingPanel;
 
 // Control ids of the main window.
 namespace id {
@@ -91,9 +94,31 @@ class CTavrinexDlg : public CBaseDialog,
     void closeEditors();
     void showAbout();
     void openHelp();
-    void applyChanges();
     bool changesPending() const { return changesPending_; }
     CAboutDlg* aboutDialog() const { return about_; }
+    // The lighting panel, once the window has built its controls.
+    LightingPanel* lightingPanel() const { return lightingPanel_.get(); }
+
+    // The key map.
+    void setKeyEditor(KeyEditor* editor) { keyEditor_ = editor; }
+    void setProfileManager(ProfileManager* manager) { profileManager_ = manager; }
+    void onKeyButton(int controlId);
+    // The key editor's result, or −1 when the id belongs to no key.
+    int openKeyEditor(int controlId);
+    void togglePage();
+    void applyPage();
+    // The profile bar.
+    // 1 when the profile was selected, 0 when refused.
+    int selectProfile(int profile);
+    void onProfileButton(int profile);
+    void onApply();
+    void onRestoreDefaults();
+    void onReportRate(int value);
+    void updateProfileCaption();
+    void markActiveProfile();
+    void showBackupMenu();
+    void runMenuCommand(int command);
+    int busyFrame() const { return busyFrame_; }
 
     // device::AttachWindow (from the attach worker's thread)
     bool trayReady() const override { return trayReady_.load(); }
@@ -126,6 +151,10 @@ class CTavrinexDlg : public CBaseDialog,
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override {}  // Esc never closes the window
     void closeEvent(QCloseEvent* event) override;
+    // The lighting preview runs only while the window is on screen.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void initialiseDevice();
@@ -138,8 +167,15 @@ class CTavrinexDlg : public CBaseDialog,
     void onProfileMessage();
     void onTimer(int id);
     void remarkGKeys();
+    void connectKeyMap();
+    void refreshLighting();
+    void closeLighting();
+    void connectProfileBar();
+    void showBusy(bool on);
+    void showBusyFrame();
     void coupleOverlappingButtons();
     void showBankHere(int bank);
+    void setPreviewRunning(bool running);
 
     platform::Prompts& prompts_;
     WindowMessages messages_;
@@ -148,6 +184,10 @@ class CTavrinexDlg : public CBaseDialog,
     std::atomic<int> connectionIcon_{device::kIconNoKeyboard};
     bool changesPending_ = false;
     int startupHideCount_ = 2;
+    KeyEditor* keyEditor_ = nullptr;
+    ProfileManager* profileManager_ = nullptr;
+    bool askingProfileQuestion_ = false;
+    int busyFrame_ = 0;
     QPointer<CAboutDlg> about_;
     struct SkinImages {
         SkinImage normal, over, down, disable;
@@ -157,6 +197,7 @@ class CTavrinexDlg : public CBaseDialog,
     std::vector<std::future<void>> skinLoaders_;
     std::atomic<bool> skinLoadCancelled_{false};
     std::string link_;
+    std::unique_ptr<LightingPanel> lightingPanel_;
     std::unique_ptr<platform::InstanceListener> listener_;
     std::unique_ptr<device::ConsumerCodes> consumerCodes_;
     std::unique_ptr<device::AttachWorker> attachWorker_;  // last: stops first

@@ -1,0 +1,117 @@
+#pragma once
+// The lighting panel of the main window: the toggle that opens and closes
+// lighting editing, the effect list, brightness, speed, direction, effect
+// colours, colour choice, and the user modes of the per-key effect, plus
+// the key buttons' colours and the live preview drawn on them. Every change
+// goes to the keyboard at once through the lighting operations; the panel
+// only shows the state and turns clicks into those operations.
+// Window thread only.
+
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "lighting/lighting_buttons.h"
+#include "lighting/lighting_view.h"
+#include "lighting/panel/panel_host.h"
+#include "lighting/preview.h"
+#include "ui/controls/png_button.h"
+
+namespace tavrinex::ui {
+
+class LightingPanel : public QObject, public lighting::LightingView {
+    Q_OBJECT
+
+  public:
+    explicit LightingPanel(std::unique_ptr<LightingPanelHost> host, QObject* parent = nullptr);
+    ~LightingPanel() override;
+
+    // Start-up, once the window's controls exist: slider ranges and first
+    // pictures, the colour buttons' palettes and "other" entries, the
+    // pictures, and every handler. The panel becomes the lighting view.
+    void setUp();
+    // Every control from the lighting state (after each load of it).
+    void refresh();
+    // Closes the panel: the setting, the toggle, black keys, the keys'
+    // captions, and every control but the title and toggle hidden.
+    void close();
+    bool isOpen() const;
+    // A key button was clicked while the panel is open: with the per-key
+    // effect selected the key is painted. Whether it was.
+    bool paintKey(int controlId);
+    // One tick of the preview timer: the preview's frame on the key buttons.
+    void previewTick();
+    // While the window is hidden or minimised the panel is inactive and a
+    // tick does nothing.
+    void setActive(bool active);
+    bool isActive() const { return active_; }
+    // The labels' texts in language `languageIndex`.
+    void applyLanguage(int languageIndex);
+
+    // lighting::LightingView
+    void clearEffectList() override;
+    void addEffectName(const std::string& name) override;
+    void setEffectSelection(int position) override;
+    void showKeyColour(int controlId, lighting::Colour colour) override;
+    void clearUserModeList() override;
+    void insertUserModeName(int index, const std::string& name) override;
+    void setUserModeSelection(int index) override;
+    void showEffectSettings() override;
+    void showUserModeSettings() override;
+
+  private:
+    struct DirectionSet {
+        QPixmap firstNormal, firstSelected, secondNormal, secondSelected;
+    };
+
+    template <class T>
+    T* controlAs(int controlId) const {
+        return dynamic_cast<T*>(host_->control(controlId));
+    }
+    QPixmap picture(const char* file) const;
+    void loadPictures();
+    void setUpControls();
+    void connectControls();
+    void connectPictures();
+    void connectColourButtons();
+    void connectLists();
+
+    void open();
+    void showToggle();
+    void showControlsOf(int code);
+    void hideSwitchedControls();
+    void placeDirectionControls(int code);
+    void showDirection(int code);
+    void showSliders();
+    void showColourChoice(int choice);
+    void showMultiColour();
+    void showTool();
+
+    void onToggle();
+    void onEffectSelected(int position);
+    void onSlider(int controlId, int position);
+    void onDirection(int controlId);
+    void onEffectColour(int controlId, int colour);
+    void onMultiColour();
+    void onColourChoice(int controlId);
+    void onBrushColour(int colour);
+    void onBaseColour(int colour);
+    void onTool(int controlId);
+    void onUserModeSelected(int index);
+    void onUserModeEdited(const QString& name);
+    void onColourField(int controlId, const QString& text);
+
+    std::unique_ptr<LightingPanelHost> host_;
+    std::vector<QPixmap> sliderPictures_;     // 0.bmp … 11.bmp
+    std::array<DirectionSet, 3> directions_;  // left/right, up/down, spread/converge
+    std::array<QPointer<CPngButton>, lighting::kLightingButtonCount> keys_;
+    lighting::PreviewFrame frame_;
+    bool active_ = false;
+};
+
+}  // namespace tavrinex::ui

@@ -1,0 +1,265 @@
+// The profile bar: the three onboard profiles, Apply with its busy
+// indicator, restore defaults, the report rate, backup and restore, and
+// following the keyboard when it arrives.
+#include <QCoreApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QTimer>
+
+#include <mutex>
+
+#include "app/app_shared.h"
+#include "app/language_texts.h"
+#include "device/command_set.h"
+#include "lighting/key_colours.h"
+#include "lighting/lighting_device.h"
+#include "lighting/lighting_state.h"
+#include "lighting/user_modes.h"
+#include "model/config_image.h"
+#include "model/configuration_io.h"
+#include "model/image_file.h"
+#include "model/key_button_marks.h"
+#include "model/profile_files.h"
+#include "ui/controls/placement.h"
+#include "ui/main/skin_picture.h"
+#include "ui/main/tavrinex_dlg.h"
+
+namespace tavrinex::ui {
+namespace {
+
+constexpr int kReportRateIds[] = {1147, 1168, 1169, 1170};
+constexpr int kCommandRestore = 32776;
+constexpr int kCommandBackup = 32777;
+
+}  // namespace
+
+void CTavrinexDlg::connectProfileBar() {
+    for (int p = 0; p < 3; ++p) {
+        if (CPngButton* b = button(id::kProfile1 + p)) {
+            connect(b, &QAbstractButton::clicked, this, [this, p] { onProfileButton(p); });
+        }
+    }
+    if (CPngButton* apply = button(id::kApply)) {
+        connect(apply, &QAbstractButton::clicked, this, [this] { onApply(); });
+    }
+    if (CPngButton* defaults = button(id::kRestoreDefaults)) {
+        connect(defaults, &QAbstractButton::clicked, this, [this] { onRestoreDefaults(); });
+    }
+    for (int v = 0; v < 4; ++v) {
+        if (CPngButton* b = button(kReportRateIds[v])) {
+            connect(b, &QAbstractButton::clicked, this, [this, v] { onReportRate(v); });
+        }
+    }
+    if (CPngButton* menu = button(id::kMenu)) {
+        connect(menu, &QAbstractButton::clicked, this, [this] { showBackupMenu(); });
+    }
+    if (CPngButton* manager = button(id::kProfileManager)) {
+        connect(manager, &QAbstractButton::clicked, this, [this] {
+            if (profileManager_ != nullptr) {
+                profileManager_->runModal();
+            }
+        });
+    }
+}
+
+int CTavrinexDlg::selectProfile(int profile) {
+    if (profile >= 3) {
+        profile = 0;
+    }
+    const int language = GetLanguageIndex();
+    if (keyEditor_ != nullptr && keyEditor_->openCount() > 0) {
+        prompts_.showMessage({GetText("PROFILE_SEELCT_PROMPT2", language), "",
+                              platform::MessageButtons::Ok, 0, false});
+        return 0;
+    }
+    const bool listChanged = profileManager_ != nullptr && profileManager_->listChanged();
+    if ((listChanged || changesPending_) && !askingProfileQuestion_) {
+        askingProfileQuestion_ = true;
+        const platform::PromptAnswer answer =
+            prompts_.showMessage({GetText("PROFILE_SELECT_PROMPT", language), "",
+                                  platform::MessageButtons::YesNo, 1, false});
+        askingProfileQuestion_ = false;
+        if (answer == platform::PromptAnswer::Yes) {
+            onApply();
+        } else {
+            setChangesPending(false);
+            if (device::GetCurrentProfile() >= 0) {
+                std::lock_guard lock(model::workingImageLock());
+                model::DiscardWorkingImage();
+                model::LoadImageFile(model::scratchFilePath());
+            }
+        }
+        device::SetCurrentProfile(profile);
+    } else {
+        device::SetCurrentProfile(profile);
+        if (profileManager_ != nullptr) {
+            profileManager_->markActiveRow(profile);
+        }
+    }
+    {
+        std::lock_guard lock(model::workingImageLock());
+        model::refreshKeyButtons();
+    }
+    updateProfileCaption();
+    return 1;
+}
+
+void CTavrinexDlg::onProfileButton(int profile) {
+    lighting::LightingState& state = lighting::lightingState();
+    state.shownProfile = profile;
+    lighting::LoadLighting();
+    if (state.effectList.offers(lighting::kPerKeyEffect)) {
+        lighting::RefillUserModeList();
+        lighting::ApplyUserMode();
+    }
+    refreshLighting();
+    if (state.panelOpen) {
+        closeLighting();
+    }
+    if (device::GetCurrentProfile() == profile) {
+        return;
+    }
+    if (selectProfile(profile) == 0) {
+        return;
+    }
+    for (int p = 0; p < 3; ++p) {
+        if (CPngButton* b = button(id::kProfile1 + p)) {
+            b->setChecked(p == profile, true);
+        }
+    }
+    for (const model::KeyButton& key : model::keyButtonTable()) {
+        if (CPngButton* b = button(key.controlId)) {
+            b->redraw();
+        }
+    }
+}
+
+void CTavrinexDlg::updateProfileCaption() {
+    const int language = GetLanguageIndex();
+    const std::string caption = device::GetCurrentProfile() < 0
+                                    ? GetText("DEFAULT_PROFILE_NAME", language)
+                                    : model::scratchFilePath().filename().string();
+    if (CPngButton* manager = button(id::kProfileManager)) {
+        manager->setText(QString::fromStdString(caption));
+        std::string tip = GetText("PROFILE_TIP", language);
+        tip.append(caption);
+        manager->setTooltip(QString::fromStdString(tip), true);
+    }
+}
+
+void CTavrinexDlg::showBusyFrame() {
+    if (auto* busy = controlAs<SkinPicture>(1177)) {
+        const std::string file = "jdt" + std::to_string(busyFrame_ + 1) + ".bmp";
+        const QPixmap frame = QPixmap::fromImage(loadSkinPicture(skinFolder() / file));
+        busy->setPictures(frame, frame);
+    }
+    busyFrame_ = (busyFrame_ + 1) % 10;
+}
+
+void CTavrinexDlg::showBusy(bool on) {
+    QWidget* busy = control(1177);
+    if (on) {
+        if (busy != nullptr) {
+            busy->show();
+        }
+        showBusyFrame();
+        messages_.setTimer(kTimerBusy, 50);
+    } else {
+        messages_.killTimer(kTimerBusy);
+        if (busy != nullptr) {
+            busy->hide();
+        }
+    }
+}
+
+void CTavrinexDlg::onApply() {
+    showBusy(true);
+    QCoreApplication::processEvents();
+    if (changesPending_) {
+        std::lock_guard lock(model::workingImageLock());
+        const int saved = model::SaveScratchFile(false);
+        const int written = model::MakeSnapshotAndWrite(false);
+        if (saved != 0 && written != 0) {
+            setChangesPending(false);
+        }
+    }
+    // The indicator stays a moment, so that an Apply with nothing to write
+    // still shows it was done.
+    QTimer::singleShot(100, this, [this] { showBusy(false); });
+}
+
+void CTavrinexDlg::onRestoreDefaults() {
+    const platform::PromptAnswer answer =
+        prompts_.showMessage({GetText("MAIN_PROMPT_DEFAULT", GetLanguageIndex()), "",
+                              platform::MessageButtons::YesNo, 1, false});
+    if (answer != platform::PromptAnswer::Yes) {
+        return;
+    }
+    model::resetProfileKeyFunctions();
+    if (lighting::lightingState().panelOpen) {
+        lighting::RestoreLightingDefaults();
+    }
+    onApply();
+}
+
+void CTavrinexDlg::onReportRate(int value) {
+    for (int v = 0; v < 4; ++v) {
+        if (CPngButton* b = button(kReportRateIds[v])) {
+            b->setChecked(v == value, true);
+        }
+    }
+    lighting::SetReportRate(value);
+}
+
+void CTavrinexDlg::showBackupMenu() {
+    QMenu menu(this);
+    const int language = GetLanguageIndex();
+    QAction* restore = menu.addAction(QString::fromStdString(GetText("MENU_1", language)));
+    QAction* backup = menu.addAction(QString::fromStdString(GetText("MENU_2", language)));
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (chosen == restore) {
+        runMenuCommand(kCommandRestore);
+    } else if (chosen == backup) {
+        runMenuCommand(kCommandBackup);
+    }
+}
+
+void CTavrinexDlg::runMenuCommand(int command) {
+    if (command == kCommandBackup) {
+        model::BackupProfiles();
+    } else if (command == kCommandRestore) {
+        model::RestoreProfiles();
+    }
+}
+
+void CTavrinexDlg::markActiveProfile() {
+    const int profile = device::GetCurrentProfile();
+    if (profile < 0 || profile > 2) {
+        return;
+    }
+    for (int p = 0; p < 3; ++p) {
+        if (CPngButton* b = button(id::kProfile1 + p)) {
+            b->setChecked(p == profile, true);
+        }
+    }
+    lighting::lightingState().shownProfile = profile;
+}
+
+void CTavrinexDlg::onProfileMessage() {
+    model::ReloadFromKeyboard(false);
+    markActiveProfile();
+    lighting::LoadLightingAfterAttach();
+    refreshLighting();
+    const lighting::LightingState& state = lighting::lightingState();
+    for (int v = 0; v < 4; ++v) {
+        if (CPngButton* b = button(kReportRateIds[v])) {
+            b->setChecked(v == state.reportRate, true);
+        }
+    }
+    if (state.effectList.offers(lighting::kPerKeyEffect)) {
+        lighting::RecomputeBaseColourFlags();
+    }
+    updateProfileCaption();
+}
+
+}  // namespace tavrinex::ui
