@@ -1,6 +1,7 @@
 // The profile bar: the three onboard profiles, Apply with its busy
 // indicator, restore defaults, the report rate, backup and restore, and
 // following the keyboard when it arrives.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
@@ -260,6 +261,18 @@ void CTavrinexDlg::onProfileMessage() {
         lighting::RecomputeBaseColourFlags();
     }
     updateProfileCaption();
+}
+
+void CTavrinexDlg::showLightingEffect(int code) {
+    if (auto* toggle = controlAs<SkinPicture>(1167);
+        toggle != nullptr && !lighting::lightingState().panelOpen) {
+        emit toggle->clicked(1167);
+    }
+    const int position = lighting::lightingState().effectList.positionOf(code);
+    if (auto* effects = controlAs<QComboBox>(id::kEffectList);
+        effects != nullptr && position >= 0) {
+        effects->setCurrentIndex(position);
+    }
 }
 
 }  // namespace tavrinex::ui

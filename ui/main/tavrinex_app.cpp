@@ -70,8 +70,17 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     const QString screenshot = qEnvironmentVariable("TAVRINEX_SCREENSHOT");
     QTimer screenshotTimer;
     int waited = 0;
+    // TAVRINEX_SCREENSHOT_EFFECT=<code>: the picture shows the lighting
+    // panel open on that effect.
+    const int shownEffect = qEnvironmentVariableIntValue("TAVRINEX_SCREENSHOT_EFFECT");
+    bool panelShown = shownEffect == 0;
     if (!screenshot.isEmpty()) {
         QObject::connect(&screenshotTimer, &QTimer::timeout, &window, [&] {
+            if (!panelShown && window.isVisible()) {
+                panelShown = true;
+                window.showLightingEffect(shownEffect);
+                waited = 0;
+            }
             waited += 100;
             if ((window.isVisible() && waited >= 1500) || waited >= 20000) {
                 screenshotTimer.stop();

@@ -118,6 +118,8 @@ class CTavrinexDlg : public CBaseDialog,
     void markActiveProfile();
     void showBackupMenu();
     void runMenuCommand(int command);
+    // Opens the lighting panel on effect `code` (pictures of the window).
+    void showLightingEffect(int code);
     int busyFrame() const { return busyFrame_; }
 
     // device::AttachWindow (from the attach worker's thread)
