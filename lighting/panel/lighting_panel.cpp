@@ -27,10 +27,6 @@ namespace {
 
 using lighting::lightingState;
 
-// Slider pictures: brightness b shows "b.bmp", speed position s "(6 + s).bmp".
-constexpr int kSpeedPictureBase = 6;
-constexpr int kSliderPictureCount = 12;
-
 int levelInRange(int level) {
     return std::clamp(level, 0, lighting::kMaxLevel);
 }
@@ -67,7 +63,7 @@ void LightingPanel::setUp() {
 
 void LightingPanel::loadPictures() {
     sliderPictures_.clear();
-    for (int n = 0; n < kSliderPictureCount; ++n) {
+    for (int n = 0; n < panel::kSliderPictureCount; ++n) {
         sliderPictures_.push_back(picture((std::to_string(n) + ".bmp").c_str()));
     }
     for (int code : {0, 12, 18}) {
@@ -101,7 +97,7 @@ void LightingPanel::setUpControls() {
             control->setRange(0, lighting::kMaxLevel);
             control->setPage(10);
             control->setPicture(
-                sliderPictures_[slider == panel::kBrightnessSlider ? 0 : kSpeedPictureBase]);
+                sliderPictures_[slider == panel::kBrightnessSlider ? 0 : panel::kSpeedPictureBase]);
         }
     }
     for (int button :
@@ -283,7 +279,7 @@ void LightingPanel::showSliders() {
         const int position = lighting::kMaxLevel - levelInRange(state.speed);
         slider->setPos(position);
         slider->changePicture(
-            sliderPictures_[static_cast<std::size_t>(kSpeedPictureBase + position)]);
+            sliderPictures_[static_cast<std::size_t>(panel::kSpeedPictureBase + position)]);
     }
 }
 

@@ -23,7 +23,6 @@ namespace {
 
 using lighting::lightingState;
 
-constexpr int kSpeedPictureBase = 6;
 constexpr int kLargestFieldValue = 255;
 
 // The colour a button stands for: the automatic colour when it reports
@@ -74,7 +73,7 @@ void LightingPanel::onSlider(int controlId, int position) {
     } else if (controlId == panel::kSpeedSlider) {
         if (slider != nullptr) {
             slider->changePicture(
-                sliderPictures_[static_cast<std::size_t>(kSpeedPictureBase + position)]);
+                sliderPictures_[static_cast<std::size_t>(panel::kSpeedPictureBase + position)]);
         }
         lighting::SetSpeed(position);
     }

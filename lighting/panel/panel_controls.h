@@ -37,6 +37,10 @@ inline constexpr int kToolBase = 1165;
 inline constexpr int kUserModeList = 1198;
 inline constexpr int kRedField = 1208;  // then green, blue
 inline constexpr std::array<int, 4> kReportRateButtons = {1147, 1168, 1169, 1170};
+// The slider pictures are "<n>.bmp": brightness b shows n = b, speed
+// position s shows n = 6 + s.
+inline constexpr int kSpeedPictureBase = 6;
+inline constexpr int kSliderPictureCount = 12;
 
 // Every control the panel shows and hides: all but the title and toggle.
 // clang-format off

@@ -158,10 +158,11 @@ class ProfileBarTest : public QObject {
 
     void whilePaintingKeysPaintButGKeysStillOpenTheEditor() {
         lighting::LightingState& state = lighting::lightingState();
-        const int perKey = state.effectList.positionOf(lighting::kPerKeyEffect);
-        QVERIFY(perKey >= 0);
-        state.panelOpen = true;
-        state.effect = lighting::kPerKeyEffect;
+        QVERIFY(state.effectList.offers(lighting::kPerKeyEffect));
+        window_->showLightingEffect(lighting::kPerKeyEffect);  // the panel paints
+        QVERIFY(state.panelOpen);
+        QCOMPARE(state.effect, lighting::kPerKeyEffect);
+        state.tool = 0;
         state.brushColour = lighting::makeColour(0x10, 0x20, 0x30);
         click(1058);     // paints A (LED 64)
         click(id::kFn);  // paints LED 116

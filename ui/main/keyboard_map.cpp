@@ -10,6 +10,7 @@
 #include "device/command_set.h"
 #include "lighting/key_colours.h"
 #include "lighting/lighting_state.h"
+#include "lighting/panel/lighting_panel.h"
 #include "model/config_image.h"
 #include "model/key_button_marks.h"
 #include "model/key_tables.h"
@@ -63,7 +64,11 @@ void CTavrinexDlg::connectKeyMap() {
 
 void CTavrinexDlg::onKeyButton(int controlId) {
     if (lighting::lightingState().panelOpen) {
-        lighting::PaintKey(controlId);
+        if (LightingPanel* panel = lightingPanel()) {
+            panel->paintKey(controlId);
+        } else {
+            lighting::PaintKey(controlId);
+        }
         return;
     }
     if (controlId == id::kFn) {
