@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -45,15 +46,24 @@ TEST(InstanceControl, SwitchesAreWholeArgumentsInAnyCase) {
 }
 
 TEST(InstanceControl, FindsAnotherProcessByItsExecutableNameButNotItself) {
-    char sleep[] = "sleep";
+    // A program of a name nothing else on the machine runs.
+    TempFolder folder;
+    const std::string name = "Probe-" + std::to_string(::getpid());
+    std::filesystem::copy_file("/bin/sleep", folder / name);
+    std::filesystem::permissions(folder / name, std::filesystem::perms::owner_all);
+    std::string program = (folder / name).string();
     char seconds[] = "5";
-    char* argv[] = {sleep, seconds, nullptr};
+    char* argv[] = {program.data(), seconds, nullptr};
     pid_t child = 0;
-    ASSERT_EQ(::posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
+    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
     // The child may still be starting: give /proc a moment.
     pid_t found = 0;
+    std::string upper = name;
+    for (char& c : upper) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
     for (int i = 0; i < 100 && found != child; ++i) {
-        found = FindOtherInstance("SLEEP");
+        found = FindOtherInstance(upper);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(found, child);
@@ -62,10 +72,10 @@ TEST(InstanceControl, FindsAnotherProcessByItsExecutableNameButNotItself) {
 
     char self[4096] = {};
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string name = std::filesystem::path(self).filename();
+    const std::string ownName = std::filesystem::path(self).filename();
     // Other test processes of this program may run at the same time; this
     // one is never the other instance.
-    EXPECT_NE(FindOtherInstance(name), ::getpid());
+    EXPECT_NE(FindOtherInstance(ownName), ::getpid());
     EXPECT_EQ(FindOtherInstance("no-such-program-anywhere"), 0);
 }
 
