@@ -7,7 +7,7 @@
 #include "cli/cli_values.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
-#include "cli/key_spec.h"
+#include "cli/key_arguments.h"
 #include "device/command_set.h"
 #include "lighting/key_colours.h"
 #include "lighting/lighting_buttons.h"

@@ -1,4 +1,4 @@
-#include "cli/key_spec.h"
+#include "cli/key_arguments.h"
 
 #include <array>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "cli/macro_spec.h"
+#include "cli/macro_arguments.h"
 
 #include "cli/cli_values.h"
-#include "cli/key_spec.h"
+#include "cli/key_arguments.h"
 #include "model/key_tables.h"
 
 namespace tavrinex::cli {
