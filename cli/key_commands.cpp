@@ -47,6 +47,14 @@ std::string joined(const std::vector<std::string>& words, std::size_t from) {
     return text;
 }
 
+// Opens the keyboard and reads its configuration into the working image.
+int openWithConfiguration(const Invocation& invocation, KeyboardSession& session) {
+    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
+        return code;
+    }
+    return loadWorkingImageFromKeyboard();
+}
+
 int macroAdd(std::vector<std::string> args, const Invocation& invocation) {
     long long repeat = 1;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -75,10 +83,7 @@ int macroAdd(std::vector<std::string> args, const Invocation& invocation) {
         return usageFailure(error);
     }
     KeyboardSession session;
-    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
-        return code;
-    }
-    if (const int code = loadWorkingImageFromKeyboard(); code != kExitOk) {
+    if (const int code = openWithConfiguration(invocation, session); code != kExitOk) {
         return code;
     }
     {
@@ -116,10 +121,7 @@ int macroRemove(const std::vector<std::string>& args, const Invocation& invocati
         return usageFailure("macro remove takes the macro's name or id");
     }
     KeyboardSession session;
-    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
-        return code;
-    }
-    if (const int code = loadWorkingImageFromKeyboard(); code != kExitOk) {
+    if (const int code = openWithConfiguration(invocation, session); code != kExitOk) {
         return code;
     }
     {
@@ -154,10 +156,7 @@ int runKeys(const Invocation& invocation) {
         return usageFailure("keys takes only --profile N");
     }
     KeyboardSession session;
-    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
-        return code;
-    }
-    if (const int code = loadWorkingImageFromKeyboard(); code != kExitOk) {
+    if (const int code = openWithConfiguration(invocation, session); code != kExitOk) {
         return code;
     }
     profile = activeProfileOr(profile);
@@ -229,10 +228,7 @@ int runMacros(const Invocation& invocation) {
         return usageFailure("macros takes no arguments");
     }
     KeyboardSession session;
-    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
-        return code;
-    }
-    if (const int code = loadWorkingImageFromKeyboard(); code != kExitOk) {
+    if (const int code = openWithConfiguration(invocation, session); code != kExitOk) {
         return code;
     }
     std::lock_guard lock(model::workingImageLock());
