@@ -46,16 +46,12 @@
 #include "ui/controls/skin_colour_button.h"
 #include "ui/main/skin_picture.h"
 #include "ui/main/tavrinex_dlg.h"
+#include "virtual_keyboard_access.h"
 
 namespace tavrinex::ui {
 namespace {
 
 using lighting::lightingState;
-
-template <typename Function>
-Function symbol(const char* name) {
-    return reinterpret_cast<Function>(device::hidServSymbol(name));
-}
 
 struct FakeEditor : KeyEditor {
     int run(const KeyEditorRequest&) override { return 0; }
@@ -118,20 +114,13 @@ class LightingPanelTest : public QObject {
     Q_OBJECT
 
   private:
-    decltype(&HidServVirtual_Reset) reset_ = nullptr;
-    decltype(&HidServVirtual_ReadArea) readArea_ = nullptr;
-    decltype(&HidServVirtual_WriteArea) writeArea_ = nullptr;
-    decltype(&HidServVirtual_OutputReportCount) reportCount_ = nullptr;
+    std::unique_ptr<tavrinex::testing::VirtualKeyboardAccess> keyboard_;
     std::unique_ptr<platform::ScriptedPrompts> prompts_;
     std::unique_ptr<CTavrinexDlg> window_;
     FakeEditor editor_;
 
     LightingPanel& panel() { return *window_->lightingPanel(); }
-    std::vector<std::uint8_t> area(std::uint32_t which) {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(readArea_(which, nullptr, 0)));
-        readArea_(which, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        return bytes;
-    }
+    std::vector<std::uint8_t> area(std::uint32_t which) { return keyboard_->area(which); }
     std::uint8_t record(std::size_t field) { return area(HIDSERV_AREA_PROFILES).at(field); }
     // The colour of an LED of the shown profile in the keyboard's colour area.
     lighting::Colour keyboardColour(int led) {
@@ -215,11 +204,8 @@ class LightingPanelTest : public QObject {
         appPaths() = buildAppPaths(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex");
         QCOMPARE(device::bindHidServ(device::hidServLibraryPath(TAVRINEX_BIN_DIR)).result,
                  device::BindResult::Bound);
-        reset_ = symbol<decltype(reset_)>("HidServVirtual_Reset");
-        readArea_ = symbol<decltype(readArea_)>("HidServVirtual_ReadArea");
-        writeArea_ = symbol<decltype(writeArea_)>("HidServVirtual_WriteArea");
-        reportCount_ = symbol<decltype(reportCount_)>("HidServVirtual_OutputReportCount");
-        QVERIFY(reportCount_ != nullptr);
+        keyboard_ = std::make_unique<tavrinex::testing::VirtualKeyboardAccess>();
+        QVERIFY(keyboard_->complete());
         device::setTransportTimings({std::chrono::milliseconds(200), std::chrono::milliseconds(1),
                                      std::chrono::milliseconds(201)});
         openSettingsKey(std::make_shared<platform::KeyStore>(platform::defaultKeyStoreFile()));
@@ -227,7 +213,7 @@ class LightingPanelTest : public QObject {
     }
 
     void init() {
-        reset_();
+        keyboard_->reset();
         AppShared& shared = appShared();
         shared.lastDeviceCount.store(0);
         shared.openedOnce.store(true);
@@ -259,7 +245,7 @@ class LightingPanelTest : public QObject {
 
     void closedItShowsOnlyTheTitleAndToggleWhateverTheEffect() {
         for (std::uint8_t code : {1, 12, 17, 20}) {
-            QVERIFY(writeArea_(HIDSERV_AREA_PROFILES, kRecordEffect, &code, 1));
+            QVERIFY(keyboard_->writeArea(HIDSERV_AREA_PROFILES, kRecordEffect, &code, 1));
             reload();
             QVERIFY(!panel().isOpen());
             QVERIFY(visibleControls().empty());
@@ -336,7 +322,7 @@ class LightingPanelTest : public QObject {
             {20, join({brightness, user}), "", "leftdown.bmp", "rightup.bmp"},
         };
         const std::uint8_t first = 0xFF;
-        QVERIFY(writeArea_(HIDSERV_AREA_PROFILES, kRecordDirection, &first, 1));
+        QVERIFY(keyboard_->writeArea(HIDSERV_AREA_PROFILES, kRecordDirection, &first, 1));
         reload();
         openPanel();
         for (const Case& c : cases) {
@@ -411,7 +397,7 @@ class LightingPanelTest : public QObject {
         // Read back, the controls show what the keyboard holds; a colour
         // choice beyond blue shows red.
         const std::uint8_t strange[] = {9};
-        QVERIFY(writeArea_(HIDSERV_AREA_PROFILES, kRecordColourChoice, strange, 1));
+        QVERIFY(keyboard_->writeArea(HIDSERV_AREA_PROFILES, kRecordColourChoice, strange, 1));
         reload();
         QCOMPARE(brightness->position(), 2);
         QCOMPARE(speed->position(), 4);
@@ -479,7 +465,7 @@ class LightingPanelTest : public QObject {
             const char* typed;
             const char* shown;
         };
-        const std::uint32_t before = reportCount_();
+        const std::uint32_t before = keyboard_->outputReportCount();
         for (const Case& c : {Case{"300", "255"}, Case{"256", "255"}, Case{"255", "255"},
                               Case{"12", "12"}, Case{"", ""}}) {
             for (int field = panel::kRedField; field < panel::kRedField + 3; ++field) {
@@ -489,7 +475,7 @@ class LightingPanelTest : public QObject {
                 QCOMPARE(edit->text(), QString(c.shown));
             }
         }
-        QCOMPARE(reportCount_(), before);
+        QCOMPARE(keyboard_->outputReportCount(), before);
     }
 
     void theLanguageRenamesLabelsAndEffects() {

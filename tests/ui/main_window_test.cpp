@@ -16,31 +16,12 @@
 #include "platform/scripted_prompts.h"
 #include "support/private_home.h"
 #include "ui/main/tavrinex_dlg.h"
+#include "virtual_keyboard_access.h"
 
 namespace tavrinex::ui {
 namespace {
 
-template <typename Function>
-Function symbol(const char* name) {
-    return reinterpret_cast<Function>(device::hidServSymbol(name));
-}
-
-struct Keyboard {
-    decltype(&HidServVirtual_Reset) reset =
-        symbol<decltype(&HidServVirtual_Reset)>("HidServVirtual_Reset");
-    decltype(&HidServVirtual_Plug) plug =
-        symbol<decltype(&HidServVirtual_Plug)>("HidServVirtual_Plug");
-    decltype(&HidServVirtual_Unplug) unplug =
-        symbol<decltype(&HidServVirtual_Unplug)>("HidServVirtual_Unplug");
-    decltype(&HidServVirtual_PressBankKey) pressBankKey =
-        symbol<decltype(&HidServVirtual_PressBankKey)>("HidServVirtual_PressBankKey");
-    decltype(&HidServVirtual_SendConsumer) sendConsumer =
-        symbol<decltype(&HidServVirtual_SendConsumer)>("HidServVirtual_SendConsumer");
-    decltype(&HidServVirtual_WriteArea) writeArea =
-        symbol<decltype(&HidServVirtual_WriteArea)>("HidServVirtual_WriteArea");
-    decltype(&HidServVirtual_LedPayload) ledPayload =
-        symbol<decltype(&HidServVirtual_LedPayload)>("HidServVirtual_LedPayload");
-};
+using Keyboard = tavrinex::testing::VirtualKeyboardAccess;
 
 }  // namespace
 

@@ -20,14 +20,10 @@
 #include "platform/scripted_prompts.h"
 #include "support/private_home.h"
 #include "ui/main/tavrinex_dlg.h"
+#include "virtual_keyboard_access.h"
 
 namespace tavrinex::ui {
 namespace {
-
-template <typename Function>
-Function symbol(const char* name) {
-    return reinterpret_cast<Function>(device::hidServSymbol(name));
-}
 
 struct FakeEditor : KeyEditor {
     int run(const KeyEditorRequest& request) override {
@@ -53,33 +49,24 @@ class ProfileBarTest : public QObject {
     Q_OBJECT
 
   private:
-    decltype(&HidServVirtual_Reset) reset_ = nullptr;
-    decltype(&HidServVirtual_ReadArea) readArea_ = nullptr;
-    decltype(&HidServVirtual_OutputReportCount) reportCount_ = nullptr;
-    decltype(&HidServVirtual_OutputReport) report_ = nullptr;
-    decltype(&HidServVirtual_ClearLog) clearLog_ = nullptr;
-    decltype(&HidServVirtual_PressBankKey) pressBankKey_ = nullptr;
+    std::unique_ptr<tavrinex::testing::VirtualKeyboardAccess> keyboard_;
     std::unique_ptr<platform::ScriptedPrompts> prompts_;
     std::unique_ptr<CTavrinexDlg> window_;
     FakeEditor editor_;
 
     std::vector<Sent> takeSent() {
         std::vector<Sent> sent;
-        for (std::uint32_t i = 0; i < reportCount_(); ++i) {
+        for (std::uint32_t i = 0; i < keyboard_->outputReportCount(); ++i) {
             std::uint8_t frame[64] = {};
-            if (report_(i, frame, sizeof frame) > 0) {
+            if (keyboard_->outputReport(i, frame, sizeof frame) > 0) {
                 sent.push_back({frame[3], frame[5] | frame[6] << 8,
                                 std::vector<std::uint8_t>(frame + 8, frame + 8 + frame[4])});
             }
         }
-        clearLog_();
+        keyboard_->clearLog();
         return sent;
     }
-    std::vector<std::uint8_t> area(std::uint32_t which) {
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(readArea_(which, nullptr, 0)));
-        readArea_(which, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        return bytes;
-    }
+    std::vector<std::uint8_t> area(std::uint32_t which) { return keyboard_->area(which); }
     void click(int controlId) { QTest::mouseClick(window_->button(controlId), Qt::LeftButton); }
 
   private slots:
@@ -88,18 +75,13 @@ class ProfileBarTest : public QObject {
         appPaths() = buildAppPaths(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex");
         QCOMPARE(device::bindHidServ(device::hidServLibraryPath(TAVRINEX_BIN_DIR)).result,
                  device::BindResult::Bound);
-        reset_ = symbol<decltype(reset_)>("HidServVirtual_Reset");
-        readArea_ = symbol<decltype(readArea_)>("HidServVirtual_ReadArea");
-        reportCount_ = symbol<decltype(reportCount_)>("HidServVirtual_OutputReportCount");
-        report_ = symbol<decltype(report_)>("HidServVirtual_OutputReport");
-        clearLog_ = symbol<decltype(clearLog_)>("HidServVirtual_ClearLog");
-        pressBankKey_ = symbol<decltype(pressBankKey_)>("HidServVirtual_PressBankKey");
-        QVERIFY(clearLog_ != nullptr);
+        keyboard_ = std::make_unique<tavrinex::testing::VirtualKeyboardAccess>();
+        QVERIFY(keyboard_->complete());
         openSettingsKey(std::make_shared<platform::KeyStore>(platform::defaultKeyStoreFile()));
     }
 
     void init() {
-        reset_();
+        keyboard_->reset();
         AppShared& shared = appShared();
         shared.lastDeviceCount.store(0);
         shared.openedOnce.store(true);
@@ -135,7 +117,7 @@ class ProfileBarTest : public QObject {
         click(1058);  // A
         click(1094);  // Insert
         click(1002);  // G3, bank A
-        pressBankKey_();
+        keyboard_->pressBankKey();
         QTRY_COMPARE(window_->button(1000)->text(), QString("B1"));
         click(1002);  // G3, bank B
         click(id::kMacro);
