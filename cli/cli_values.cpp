@@ -18,10 +18,6 @@ int hexDigit(char c) {
     return -1;
 }
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 std::optional<long long> parseNumber(std::string_view text, long long low, long long high,
@@ -82,18 +78,6 @@ std::string formatColour(lighting::Colour colour) {
     std::snprintf(text, sizeof text, "%02X%02X%02X", lighting::redOf(colour),
                   lighting::greenOf(colour), lighting::blueOf(colour));
     return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace tavrinex::cli

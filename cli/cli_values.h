@@ -26,6 +26,4 @@ std::optional<long long> parseNumber(std::string_view text, long long low, long 
 std::optional<lighting::Colour> parseColour(std::string_view text);
 std::string formatColour(lighting::Colour colour);  // "RRGGBB"
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace tavrinex::cli

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/cli_values.h"
+#include "platform/ini_document.h"
 #include "platform/utf.h"
 
 namespace tavrinex::cli {
@@ -36,7 +37,7 @@ std::string hexSlot(unsigned value) {
 
 bool hasPrefix(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
-           equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+           platform::equalsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Slots of the keys the keyboard's factory table places.
@@ -80,7 +81,8 @@ std::optional<KeyCode> parseKeyCode(std::string_view text) {
     }
     const auto& table = model::keyInfoTable();
     for (std::size_t slot = 0; slot < table.size(); ++slot) {
-        if (!table[slot].englishName.empty() && equalsIgnoringCase(table[slot].englishName, text)) {
+        if (!table[slot].englishName.empty() &&
+            platform::equalsIgnoreCase(table[slot].englishName, text)) {
             return model::keyCodeFromSlot(static_cast<KeySlot>(slot));
         }
     }
@@ -146,11 +148,11 @@ std::optional<KeyFunctionRecord> parseFunction(std::string_view text, KeySlot sl
     const auto setType = [&](KeyFunctionType type) {
         record.type = static_cast<std::uint16_t>(type);
     };
-    if (equalsIgnoringCase(text, "default")) {
+    if (platform::equalsIgnoreCase(text, "default")) {
         setType(KeyFunctionType::Default);
-    } else if (equalsIgnoringCase(text, "disable")) {
+    } else if (platform::equalsIgnoreCase(text, "disable")) {
         setType(KeyFunctionType::Disabled);
-    } else if (equalsIgnoringCase(text, "stop-macro")) {
+    } else if (platform::equalsIgnoreCase(text, "stop-macro")) {
         setType(KeyFunctionType::StopMacro);
     } else if (hasPrefix(text, "key:")) {
         const auto code = parseKeyCode(argument("key:"));
@@ -163,7 +165,7 @@ std::optional<KeyFunctionRecord> parseFunction(std::string_view text, KeySlot sl
     } else if (hasPrefix(text, "mouse:")) {
         const std::string_view name = argument("mouse:");
         for (const MouseFunction& mouse : kMouseFunctions) {
-            if (equalsIgnoringCase(mouse.name, name)) {
+            if (platform::equalsIgnoreCase(mouse.name, name)) {
                 setType(KeyFunctionType::KeyRemap);
                 record.value = mouse.code;
             }

@@ -3,6 +3,7 @@
 #include "cli/cli_values.h"
 #include "cli/key_arguments.h"
 #include "model/key_tables.h"
+#include "platform/ini_document.h"
 
 namespace tavrinex::cli {
 namespace {
@@ -41,9 +42,9 @@ std::optional<std::vector<model::MacroEvent>> parseMacroEvents(std::string_view 
         const std::string_view action = lastWord(item);
         const std::string_view key = item;
         const auto ms = parseNumber(pause, 0, kMaxPauseMs);
-        const bool down = equalsIgnoringCase(action, "down");
+        const bool down = platform::equalsIgnoreCase(action, "down");
         const auto code = parseKeyCode(key);
-        if (!ms || (!down && !equalsIgnoringCase(action, "up")) || !code ||
+        if (!ms || (!down && !platform::equalsIgnoreCase(action, "up")) || !code ||
             model::listIndexFromKeyCode(*code) == model::kNoListIndex) {
             error = "bad macro event \"" + whole +
                     "\": give a key name, down or up, and a pause of 0-40000 ms";

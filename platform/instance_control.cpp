@@ -15,26 +15,12 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/ini_document.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
 
 namespace tavrinex::platform {
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A message on the socket: message and wParam, little-endian.
 constexpr std::size_t kMessageSize = 8;
@@ -83,9 +69,9 @@ bool readAll(int fd, std::uint8_t* buffer, std::size_t size) {
 InstanceSwitches parseInstanceSwitches(const std::vector<std::string>& arguments) {
     InstanceSwitches switches;
     for (const std::string& argument : arguments) {
-        if (equalsIgnoringCase(argument, "/Kill")) {
+        if (equalsIgnoreCase(argument, "/Kill")) {
             switches.kill = true;
-        } else if (equalsIgnoringCase(argument, "/Start")) {
+        } else if (equalsIgnoreCase(argument, "/Start")) {
             switches.start = true;
         }
     }
@@ -119,7 +105,7 @@ pid_t FindOtherInstance(std::string_view executableName) {
         const std::size_t slash = path.find_last_of('/');
         const std::string_view name =
             slash == std::string_view::npos ? path : path.substr(slash + 1);
-        if (equalsIgnoringCase(name, executableName)) {
+        if (equalsIgnoreCase(name, executableName)) {
             found = static_cast<pid_t>(pid);
             break;
         }
