@@ -2,11 +2,13 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,10 +50,12 @@ class ModalScript {
   private:
     void poll() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal == seen_) {
+        // A dialog seen before may come back to the front when the one it
+        // opened closes: it is not a new dialog.
+        if (modal == nullptr || std::find(seen_.begin(), seen_.end(), modal) != seen_.end()) {
             return;
         }
-        seen_ = modal;
+        seen_.emplace_back(modal);
         if (finished()) {
             unexpected_ = true;
             QMetaObject::invokeMethod(modal, &QWidget::close, Qt::QueuedConnection);
@@ -62,7 +66,7 @@ class ModalScript {
 
     std::vector<Step> steps_;
     std::size_t next_ = 0;
-    QWidget* seen_ = nullptr;
+    std::vector<QPointer<QWidget>> seen_;
     bool unexpected_ = false;
     QTimer timer_;
 };
