@@ -51,6 +51,14 @@ void setRecordString(ConfigImage& image, std::size_t record, std::u16string text
     image.strings[record] = std::move(text);
 }
 
+void clearRecordString(ConfigImage& image, std::size_t record) {
+    if (record >= kRecordCount || !image.strings[record]) {
+        return;
+    }
+    image.stringBytes -= static_cast<std::uint32_t>((image.strings[record]->size() + 1) * 2);
+    image.strings[record].reset();
+}
+
 void updateFileHeader(std::span<std::uint8_t, kFileHeaderSize> header, std::size_t macroCount,
                       std::uint32_t stringBytes) {
     std::fill(header.begin(), header.end(), 0);

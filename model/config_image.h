@@ -58,6 +58,8 @@ ConfigImage& snapshotImage();
 
 // Sets a record's string (its byte length is kept in stringBytes).
 void setRecordString(ConfigImage& image, std::size_t record, std::u16string text);
+// Releases a record's string, if it has one.
+void clearRecordString(ConfigImage& image, std::size_t record);
 
 // The empty header block: file header, device identity, zero records with
 // the G-key codes in the G-key slots of profile 0.
