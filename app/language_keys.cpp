@@ -243,6 +243,7 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "FUNCTION_TISHI", TextArgument::None},
     {TextSection::Text, "COMPOSITE_PROMPT_CLEAR", TextArgument::None},
     {TextSection::Text, "COMPOSITE_PROMPT_OSK", TextArgument::None},
+    {TextSection::Text, "COMPOSITE_OSK_MISSING", TextArgument::None},
     {TextSection::Text, "MACRO_OK", TextArgument::None},
     {TextSection::Text, "MACRO_CANCLE", TextArgument::None},
     // Macro page of the key editor

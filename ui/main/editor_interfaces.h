@@ -23,6 +23,8 @@ class KeyEditor {
     // Editors open right now (a profile change is refused while one is).
     virtual int openCount() const = 0;
     virtual void cancelIfOpen() = 0;
+    // The language changed: the editor's texts follow.
+    virtual void applyLanguage(int /*languageIndex*/) {}
 };
 
 class ProfileManager {

@@ -375,6 +375,9 @@ void CTavrinexDlg::applyLanguage(int languageIndex) {
     if (about_) {
         about_->applyLanguage(languageIndex);
     }
+    if (keyEditor_ != nullptr && keyEditor_->openCount() > 0) {
+        keyEditor_->applyLanguage(languageIndex);
+    }
     const auto text = [&](const char* key) {
         return QString::fromStdString(GetText(key, languageIndex));
     };

@@ -14,6 +14,7 @@
 #include "platform/key_store.h"
 #include "platform/paths.h"
 #include "platform/qt/qt_prompts.h"
+#include "ui/editors/composite_dialog.h"
 #include "ui/main/tavrinex_dlg.h"
 
 namespace tavrinex::ui {
@@ -54,6 +55,9 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     CTavrinexDlg window(prompts);
     prompts.setParent(&window);
     model::modelUi() = {&prompts, &window, &window};
+    // The key editor lives as long as the window and serves every opening.
+    Tavrinex_DlgComposite keyEditor(window, prompts, &window);
+    window.setKeyEditor(&keyEditor);
     QObject::connect(&window, &CTavrinexDlg::exitRequested, qApp, &QApplication::quit);
     window.initDialog();
 
@@ -104,6 +108,7 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     }
     const int code = QApplication::exec();
     listener.reset();
+    window.setKeyEditor(nullptr);
     model::modelUi() = {};
     shared.instanceLock.reset();
     shared.namedEvents.clear();
