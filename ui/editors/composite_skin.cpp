@@ -162,6 +162,7 @@ void Tavrinex_DlgComposite::createControls() {
     recordDelaysBox_ = makeCheckBox(this);
     eventList_ = new CReportCtrl(this);
     eventList_->setFont(editorFont(8));
+    eventList_->horizontalHeader()->setStretchLastSection(true);
 
     registerControl(kKeyField, keyField_);
     registerControl(kKb, kb_);

@@ -18,6 +18,37 @@
 #include "ui/main/tavrinex_dlg.h"
 
 namespace tavrinex::ui {
+namespace {
+
+// Opens an editor for a picture of it: the key editor on key A on one of
+// its pages (the macro page with a short recorded macro), or the profile
+// manager. Returns what to picture.
+QWidget* openEditorForPicture(const QString& which, Tavrinex_DlgComposite& keyEditor) {
+    KeyEditorRequest request;
+    request.slot = 0x1E;
+    request.buttonId = 1058;
+    keyEditor.open(request);
+    if (which == QLatin1String("macro")) {
+        keyEditor.onPageButton(composite::kMacroPage);
+        keyEditor.onAddMacro();
+        keyEditor.onRecord();
+        for (const KeyStroke& stroke :
+             {KeyStroke{0x01D, 0x11, true}, KeyStroke{0x02E, 0x43, true},
+              KeyStroke{0x02E, 0x43, false}, KeyStroke{0x01D, 0x11, false}}) {
+            keyEditor.recordKey(stroke);
+        }
+        keyEditor.onRecord();
+    } else if (which == QLatin1String("media")) {
+        keyEditor.onPageButton(composite::kMediaPage);
+    } else if (which == QLatin1String("function")) {
+        keyEditor.onPageButton(composite::kFunctionPage);
+    } else {
+        keyEditor.captureKey(KeyStroke{0x11D, 0xA3, true});
+    }
+    return &keyEditor;
+}
+
+}  // namespace
 
 int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     AppShared& shared = appShared();
@@ -78,6 +109,11 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     // panel open on that effect.
     const int shownEffect = qEnvironmentVariableIntValue("TAVRINEX_SCREENSHOT_EFFECT");
     bool panelShown = shownEffect == 0;
+    // TAVRINEX_SCREENSHOT_EDITOR=key|macro|media|function|profile: the
+    // picture shows that editor, opened over the window.
+    const QString shownEditor = qEnvironmentVariable("TAVRINEX_SCREENSHOT_EDITOR");
+    bool editorShown = shownEditor.isEmpty();
+    QWidget* pictured = &window;
     if (!screenshot.isEmpty()) {
         QObject::connect(&screenshotTimer, &QTimer::timeout, &window, [&] {
             if (!panelShown && window.isVisible()) {
@@ -85,10 +121,15 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
                 window.showLightingEffect(shownEffect);
                 waited = 0;
             }
+            if (!editorShown && window.isVisible() && waited >= 500) {
+                editorShown = true;
+                pictured = openEditorForPicture(shownEditor, keyEditor);
+                waited = 0;
+            }
             waited += 100;
-            if ((window.isVisible() && waited >= 1500) || waited >= 20000) {
+            if ((window.isVisible() && editorShown && waited >= 1500) || waited >= 20000) {
                 screenshotTimer.stop();
-                window.grab().save(screenshot);
+                pictured->grab().save(screenshot);
                 window.exitApplication();
             }
         });
