@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/qt/qt_prompts.h"
 #include "ui/editors/composite_dialog.h"
+#include "ui/editors/profile_dialog.h"
 #include "ui/main/tavrinex_dlg.h"
 
 namespace tavrinex::ui {
@@ -23,7 +24,12 @@ namespace {
 // Opens an editor for a picture of it: the key editor on key A on one of
 // its pages (the macro page with a short recorded macro), or the profile
 // manager. Returns what to picture.
-QWidget* openEditorForPicture(const QString& which, Tavrinex_DlgComposite& keyEditor) {
+QWidget* openEditorForPicture(const QString& which, Tavrinex_DlgComposite& keyEditor,
+                              CTavrinex_DlgProfile& profileManager) {
+    if (which == QLatin1String("profile")) {
+        profileManager.open();
+        return &profileManager;
+    }
     KeyEditorRequest request;
     request.slot = 0x1E;
     request.buttonId = 1058;
@@ -89,6 +95,8 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     // The key editor lives as long as the window and serves every opening.
     Tavrinex_DlgComposite keyEditor(window, prompts, &window);
     window.setKeyEditor(&keyEditor);
+    CTavrinex_DlgProfile profileManager(window, prompts, &window);
+    window.setProfileManager(&profileManager);
     QObject::connect(&window, &CTavrinexDlg::exitRequested, qApp, &QApplication::quit);
     window.initDialog();
 
@@ -123,7 +131,7 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
             }
             if (!editorShown && window.isVisible() && waited >= 500) {
                 editorShown = true;
-                pictured = openEditorForPicture(shownEditor, keyEditor);
+                pictured = openEditorForPicture(shownEditor, keyEditor, profileManager);
                 waited = 0;
             }
             waited += 100;
@@ -150,6 +158,7 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     const int code = QApplication::exec();
     listener.reset();
     window.setKeyEditor(nullptr);
+    window.setProfileManager(nullptr);
     model::modelUi() = {};
     shared.instanceLock.reset();
     shared.namedEvents.clear();

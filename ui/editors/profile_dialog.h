@@ -1,0 +1,85 @@
+#pragma once
+// The profile manager: a list of profile files whose check box chooses the
+// keyboard's active profile. Rows 0–2 of the list it starts with stand for
+// the three onboard profiles; files can be added (a new empty one) or
+// loaded, and rows removed. Apply stores the list in the per-user settings
+// and switches the keyboard to the checked row's profile.
+
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "platform/prompts.h"
+#include "ui/controls/base_dialog.h"
+#include "ui/controls/png_button.h"
+#include "ui/controls/report_list.h"
+#include "ui/main/editor_interfaces.h"
+
+namespace tavrinex::ui {
+
+class CTavrinexDlg;
+
+class CTavrinex_DlgProfile : public CBaseDialog, public ProfileManager {
+    Q_OBJECT
+
+  public:
+    static constexpr int kDialogId = 131;
+    // Control ids.
+    static constexpr int kList = 1007;
+    static constexpr int kLoad = 1008;
+    static constexpr int kAdd = 1010;
+    static constexpr int kDelete = 1011;
+    static constexpr int kApply = 1012;
+    static constexpr int kTest = 1013;
+    static constexpr int kOk = 1;
+    static constexpr int kCancel = 2;
+
+    // `prompts` shows the file dialogs of Add and Load.
+    CTavrinex_DlgProfile(CTavrinexDlg& window, platform::Prompts& prompts,
+                         QWidget* parent = nullptr);
+    ~CTavrinex_DlgProfile() override;
+
+    // ProfileManager
+    int runModal() override;
+    bool listChanged() const override { return listChanged_; }
+    void markActiveRow(int profile) override;
+    void closeIfOpen() override;
+
+    // Initialises the dialog and shows it without a modal loop.
+    void open() override;
+
+    CReportCtrl* list() const { return controlAs<CReportCtrl>(kList); }
+    CPngButton* button(int controlId) const { return controlAs<CPngButton>(controlId); }
+    // How many times the dialog is open right now (0 or 1).
+    int openCount() const { return openCount_; }
+
+    // The buttons' handlers.
+    void onAdd();
+    void onLoad();
+    void onDelete();
+    void onApply();
+    void onOk();
+    void onCancel();
+
+  protected:
+    bool onInitDialog() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Esc and closing the window cancel.
+    void reject() override { onCancel(); }
+
+  private:
+    void createControls();
+    bool loadPictures();
+    void placeControls();
+    void fillList();
+    void appendFile(const std::filesystem::path& file);
+    void setListChanged(bool changed);
+    void finish(int result);
+
+    CTavrinexDlg& window_;
+    platform::Prompts& prompts_;
+    int openCount_ = 0;
+    bool listChanged_ = false;
+};
+
+}  // namespace tavrinex::ui
