@@ -544,6 +544,7 @@ class CompositeDialogTest : public QObject {
         key(kKeyA, true);
         for (int i = 0; i < 3; ++i) {
             now_ += 30;
+            key(kKeyA, false, true);  // X repeats a held key as release and press
             key(kKeyA, true, true);
         }
         now_ += 10;

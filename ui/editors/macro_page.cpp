@@ -410,6 +410,11 @@ bool Tavrinex_DlgComposite::recordKey(const KeyStroke& stroke) {
                     recordDelays_ ? measured : kPauseWithoutDelays);
         lastEventTime_ = t;
     };
+    // A held key repeats as release-and-press pairs, both marked: neither
+    // is the person letting go or pressing again.
+    if (stroke.autoRepeat && stroke.code != 0 && !model::isMediaKeyCode(stroke.code)) {
+        return true;
+    }
     // The Win keys: swallowed so that the desktop's menu does not open.
     if (stroke.vk == 0x5B || stroke.vk == 0x5C) {
         const model::KeyCode key = stroke.vk == 0x5B ? kLeftWin : kRightWin;

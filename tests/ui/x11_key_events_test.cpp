@@ -1,0 +1,422 @@
+// Real key presses from a real X server: Xvfb is started for the test and
+// xdotool presses keys through XTEST, so the native scan codes, the Num Lock
+// state and the auto-repeat are X's own, not made-up Qt events. Checked once
+// through the key hook on a plain window and once through the key editor's
+// key capture and macro recorder.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_paths.h"
+#include "app/app_shared.h"
+#include "device/command_set.h"
+#include "device/hidserv_binding.h"
+#include "lighting/lighting_state.h"
+#include "model/config_image.h"
+#include "model/key_tables.h"
+#include "model/macro.h"
+#include "model/model_ui.h"
+#include "platform/key_store.h"
+#include "platform/scripted_prompts.h"
+#include "support/private_home.h"
+#include "ui/editors/composite_dialog.h"
+#include "ui/editors/key_hook.h"
+#include "ui/main/tavrinex_dlg.h"
+#include "virtual_keyboard_access.h"
+
+extern char** environ;
+
+namespace {
+
+// Why the test cannot run here; empty when it can.
+std::string skipReason;
+
+pid_t spawn(std::vector<std::string> words, posix_spawn_file_actions_t* actions = nullptr) {
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) == 0 ? pid : 0;
+}
+
+// Runs a program to its end; true when it succeeded.
+bool run(std::vector<std::string> words) {
+    const pid_t pid = spawn(std::move(words));
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos) {
+            end = dirs.size();
+        }
+        const std::string file = dirs.substr(start, end - start) + "/" + program;
+        if (end > start && access(file.c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+struct XServer {
+    pid_t pid = 0;
+    std::string display;  // ":N"
+};
+
+// Xvfb on a display number it picks itself; it writes the number once it
+// accepts connections. With -terminate it ends when its last client goes,
+// so a crashed test does not leave it behind.
+XServer startXvfb() {
+    XServer server;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return server;
+    }
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    server.pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                        "1280x1024x24", "-nolisten", "tcp", "-terminate"},
+                       &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    char c = 0;
+    while (server.pid > 0 && poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) {
+        server.display = ":" + number;
+    }
+    return server;
+}
+
+void stop(pid_t pid) {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+// X keycodes of Xvfb's default keymap: the Linux input code + 8. xdotool is
+// given keycodes, not keysyms: for a keysym it takes to need a modifier it
+// presses a modifier key of its own first (Control_L before Control_R,
+// Num_Lock before KP_1), which would be another key event.
+const char* const kXNumLock = "77";
+
+constexpr std::uint16_t kPress = 0;
+
+}  // namespace
+
+namespace tavrinex::ui {
+
+// The key editor on the real main window and the virtual keyboard.
+struct EditorFixture {
+    std::unique_ptr<platform::ScriptedPrompts> prompts;
+    std::unique_ptr<CTavrinexDlg> window;
+    std::unique_ptr<Tavrinex_DlgComposite> editor;
+
+    ~EditorFixture() {
+        if (editor) {
+            editor->cancelIfOpen();
+        }
+        if (window) {
+            window->setKeyEditor(nullptr);
+        }
+        editor.reset();
+        model::modelUi() = {};
+        window.reset();
+    }
+};
+
+class X11KeyEventsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<tavrinex::testing::VirtualKeyboardAccess> keyboard_;
+    std::unique_ptr<QWidget> probe_;
+    std::unique_ptr<KeyHook> hook_;
+    std::vector<KeyStroke> strokes_;  // what the hook on the probe saw
+    std::unique_ptr<EditorFixture> fixture_;
+    bool numLock_ = false;  // a new X server starts with Num Lock off
+
+    // Gives `window` X's input focus: with no window manager on the server
+    // Qt sets the focus itself.
+    static bool focus(QWidget& window) {
+        window.show();
+        window.raise();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+    static bool tap(const char* xKey) { return run({"xdotool", "key", "--delay", "0", xKey}); }
+
+    // Sets Num Lock with a real tap of its key, taken by the probe.
+    void setNumLock(bool on) {
+        if (numLock_ == on) {
+            return;
+        }
+        QVERIFY(focus(*probe_));
+        hook_->install();
+        QVERIFY(tap(kXNumLock));
+        QTRY_COMPARE(strokes_.size(), std::size_t{2});
+        hook_->remove();
+        strokes_.clear();
+        numLock_ = on;
+    }
+
+    // The key editor on key A of the main window, shown and focused;
+    // `prepare` runs once the window has read the keyboard.
+    void openEditorOnA(const std::function<void()>& prepare = {}) {
+        keyboard_->reset();
+        fixture_ = std::make_unique<EditorFixture>();
+        EditorFixture& f = *fixture_;
+        AppShared& shared = appShared();
+        shared.lastDeviceCount.store(0);
+        shared.openedOnce.store(true);
+        shared.currentProfile.store(-1);
+        shared.ledPayload = {0x05, 0x02};
+        lighting::lightingState() = lighting::LightingState{};
+        f.prompts = std::make_unique<platform::ScriptedPrompts>();
+        f.prompts->setFailureHandler([](const std::string& what) { QFAIL(what.c_str()); });
+        f.window = std::make_unique<CTavrinexDlg>(*f.prompts);
+        model::modelUi() = {f.prompts.get(), f.window.get(), f.window.get()};
+        f.editor = std::make_unique<Tavrinex_DlgComposite>(*f.window, *f.prompts);
+        f.window->setKeyEditor(f.editor.get());
+        QVERIFY(f.window->initDialog());
+        QTRY_VERIFY(f.window->trayReady());
+        f.window->waitForDeviceWork();
+        f.window->show();
+        QCOMPARE(device::GetCurrentProfile(), 0);
+        if (prepare) {
+            prepare();
+        }
+        KeyEditorRequest request;
+        request.slot = 0x1E;
+        request.buttonId = 1058;
+        QVERIFY(f.editor->open(request));
+        QVERIFY(focus(*f.editor));
+    }
+
+  private slots:
+    void initTestCase() {
+        if (!skipReason.empty()) {
+            QSKIP(skipReason.c_str());
+        }
+        qputenv("HIDSERV_BACKEND", "virtual");
+        appPaths() = buildAppPaths(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex");
+        QCOMPARE(device::bindHidServ(device::hidServLibraryPath(TAVRINEX_BIN_DIR)).result,
+                 device::BindResult::Bound);
+        keyboard_ = std::make_unique<tavrinex::testing::VirtualKeyboardAccess>();
+        QVERIFY(keyboard_->complete());
+        openSettingsKey(std::make_shared<platform::KeyStore>(platform::defaultKeyStoreFile()));
+
+        probe_ = std::make_unique<QWidget>();
+        probe_->resize(200, 100);
+        hook_ = std::make_unique<KeyHook>([this](const KeyStroke& stroke) {
+            strokes_.push_back(stroke);
+            return true;
+        });
+    }
+
+    void cleanup() {
+        fixture_.reset();
+        if (hook_) {
+            hook_->remove();
+        }
+        strokes_.clear();
+    }
+
+    void theHookSeesRealKeys_data() {
+        QTest::addColumn<QString>("xKey");
+        QTest::addColumn<bool>("numLock");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("vk");
+        QTest::newRow("Control_L") << "37" << false << 0x01D << 0xA2;
+        QTest::newRow("Control_R") << "105" << false << 0x11D << 0xA3;
+        QTest::newRow("Shift_L") << "50" << false << 0x02A << 0xA0;
+        QTest::newRow("Shift_R") << "62" << false << 0x036 << 0xA1;
+        QTest::newRow("Alt_L") << "64" << false << 0x038 << 0xA4;
+        QTest::newRow("Alt_R") << "108" << false << 0x138 << 0xA5;
+        QTest::newRow("Super_L") << "133" << false << 0x15B << 0x5B;
+        QTest::newRow("Super_R") << "134" << false << 0x15C << 0x5C;
+        QTest::newRow("Menu") << "135" << false << 0x15D << 0x5D;
+        QTest::newRow("Print") << "107" << false << 0x137 << 0x2C;
+        QTest::newRow("a") << "38" << false << 0x01E << 0x41;
+        QTest::newRow("KP_1, Num Lock on") << "87" << true << 0x04F << 0x61;
+        QTest::newRow("Home, Num Lock on") << "110" << true << 0x147 << 0x24;
+        QTest::newRow("KP_Enter, Num Lock on") << "104" << true << 0x11C << 0x0D;
+        QTest::newRow("KP_1, Num Lock off") << "87" << false << 0x04F << 0x23;
+    }
+    void theHookSeesRealKeys() {
+        QFETCH(QString, xKey);
+        QFETCH(bool, numLock);
+        QFETCH(int, code);
+        QFETCH(int, vk);
+        setNumLock(numLock);
+        QVERIFY(focus(*probe_));
+        hook_->install();
+        QVERIFY(tap(xKey.toLatin1().constData()));
+        QTRY_COMPARE(strokes_.size(), std::size_t{2});
+        for (int i = 0; i < 2; ++i) {
+            const KeyStroke& s = strokes_[static_cast<std::size_t>(i)];
+            QCOMPARE(s.press, i == 0);
+            QCOMPARE(int{s.code}, code);
+            QCOMPARE(int{s.vk}, vk);
+            QVERIFY(!s.autoRepeat);
+        }
+    }
+
+    void theEditorCapturesRealKeys_data() {
+        QTest::addColumn<QString>("xKey");
+        QTest::addColumn<int>("code");
+        QTest::newRow("Control_R") << "105" << 0x11D;
+        QTest::newRow("KP_1, Num Lock off") << "87" << 0x04F;
+        QTest::newRow("Print") << "107" << 0x137;
+        QTest::newRow("Super_L") << "133" << 0x15B;
+    }
+    void theEditorCapturesRealKeys() {
+        QFETCH(QString, xKey);
+        QFETCH(int, code);
+        setNumLock(false);
+        openEditorOnA();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        Tavrinex_DlgComposite& editor = *fixture_->editor;
+        QVERIFY(editor.captureHook().installed());
+        QVERIFY(tap(xKey.toLatin1().constData()));
+        QTRY_COMPARE(int{editor.capturedKey()}, code);
+        QCOMPARE(editor.keyField()->text(),
+                 QString::fromStdString(model::keyDisplayName(static_cast<model::KeyCode>(code))));
+    }
+
+    void recordingRealKeys_data() {
+        QTest::addColumn<QStringList>("taps");
+        QTest::addColumn<QString>("held");      // held until X repeats it
+        QTest::addColumn<QList<int>>("codes");  // each recorded as a press and a release
+        QTest::newRow("taps of a and Control_R")
+            << QStringList{"38", "105"} << QString() << QList<int>{0x01E, 0x11D};
+        QTest::newRow("a held") << QStringList() << "38" << QList<int>{0x01E};
+    }
+    void recordingRealKeys() {
+        QFETCH(QStringList, taps);
+        QFETCH(QString, held);
+        QFETCH(QList<int>, codes);
+        openEditorOnA([] {
+            std::lock_guard lock(model::workingImageLock());
+            model::MacroRecord macro;
+            macro.name = u"one";
+            macro.macroId = 1;
+            model::workingImage().macros = {macro};
+        });
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        Tavrinex_DlgComposite& editor = *fixture_->editor;
+        editor.onPageButton(composite::kMacroPage);
+        QCOMPARE(editor.selectedMacro(), 0);
+        editor.onRecord();
+        QVERIFY(editor.recording());
+        // Installed after the recorder, so it sees every key first. X11
+        // repeats a held key as a release and a press, both marked as
+        // repeats; the last release is the real one.
+        int pressesOfLast = 0;
+        int releases = 0;
+        KeyHook spy([&](const KeyStroke& stroke) {
+            pressesOfLast += stroke.press && stroke.code == codes.back() ? 1 : 0;
+            releases += !stroke.press && !stroke.autoRepeat ? 1 : 0;
+            return false;
+        });
+        spy.install();
+
+        for (const QString& key : taps) {
+            QVERIFY(tap(key.toLatin1().constData()));
+        }
+        if (!held.isEmpty()) {
+            QVERIFY(run({"xdotool", "keydown", held.toStdString()}));
+            // X repeats a held key after 660 ms by default.
+            for (int i = 0; i < 40 && pressesOfLast < 2; ++i) {
+                QTest::qWait(50);
+            }
+            QVERIFY(run({"xdotool", "keyup", held.toStdString()}));
+            if (pressesOfLast < 2) {
+                editor.onRecord();
+                QSKIP("the X server does not repeat this held key (auto-repeat off)");
+            }
+        }
+        QTRY_COMPARE(releases, static_cast<int>(codes.size()));
+        editor.onRecord();
+        QVERIFY(!editor.recording());
+        QStringList expected;
+        for (int code : codes) {
+            expected << QString("%1 press").arg(code, 3, 16, QChar('0'))
+                     << QString("%1 release").arg(code, 3, 16, QChar('0'));
+        }
+        QStringList recorded;  // the pauses are real time
+        for (const model::MacroEvent& e : editor.events()) {
+            recorded << QString("%1 %2")
+                            .arg(e.key, 3, 16, QChar('0'))
+                            .arg(e.action == kPress ? "press" : "release");
+        }
+        QCOMPARE(recorded.join(", "), expected.join(", "));
+    }
+};
+
+}  // namespace tavrinex::ui
+
+int main(int argc, char** argv) {
+    tavrinex::testing::usePrivateHome();
+    XServer server;
+    if (!onPath("xdotool")) {
+        skipReason = "xdotool is not installed (scripts/bootstrap installs it)";
+    } else {
+        server = startXvfb();
+        if (server.display.empty()) {
+            skipReason = "Xvfb could not be started (scripts/bootstrap installs it)";
+        }
+    }
+    if (skipReason.empty()) {
+        setenv("DISPLAY", server.display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    int result = 1;
+    {
+        QApplication app(argc, argv);
+        tavrinex::ui::X11KeyEventsTest tests;
+        result = QTest::qExec(&tests, argc, argv);
+    }
+    stop(server.pid);
+    return result;
+}
+
+#include "x11_key_events_test.moc"
