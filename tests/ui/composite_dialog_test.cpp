@@ -428,6 +428,21 @@ class CompositeDialogTest : public QObject {
         QVERIFY(!window_->changesPending());
     }
 
+    void typingRenamesTheSelectedMacroAsTyped() {
+        setMacros({macro(u"Alpha", 1), macro(u"Beta", 2)});
+        openMacroPage();
+        editor_->onMacroSelected(1);
+        QLineEdit* field = editor_->macroList()->lineEdit();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, "Al");  // begins another name: not completed to it
+        QCOMPARE(editor_->macroCopies()[1].name, std::u16string(u"Al"));
+        QCOMPARE(editor_->macroList()->itemText(1), QString("Al"));
+        QCOMPARE(editor_->macroCopies()[0].name, std::u16string(u"Alpha"));
+        QCOMPARE(field->cursorPosition(), 2);
+        QVERIFY(editor_->applyEnabled());
+    }
+
     void typingANameWithoutMacrosMakesOne() {
         setMacros({});
         openMacroPage();

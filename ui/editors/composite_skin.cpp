@@ -154,6 +154,9 @@ void Tavrinex_DlgComposite::createControls() {
     macroList_ = new QComboBox(this);
     macroList_->setEditable(true);
     macroList_->setInsertPolicy(QComboBox::NoInsert);
+    // Typing renames the macro: completing the text from other names would
+    // rename it to something the person did not type.
+    macroList_->setCompleter(nullptr);
     for (QComboBox* list : {mouseList_, mediaList_, functionList_, macroList_}) {
         list->setFont(editorFont(12));
     }
