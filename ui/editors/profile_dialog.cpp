@@ -13,6 +13,7 @@
 #include "app/language_texts.h"
 #include "app/profile_storage.h"
 #include "device/command_set.h"
+#include "lighting/user_colour_file.h"
 #include "model/configuration_io.h"
 #include "model/image_file.h"
 #include "ui/controls/placement.h"
@@ -196,8 +197,7 @@ void CTavrinex_DlgProfile::fillList() {
     if (rows == nullptr) {
         return;
     }
-    std::error_code error;
-    std::filesystem::create_directories(perUserFolder(), error);
+    lighting::PrepareUserColourFolder();
     // The first three rows stand for the onboard profiles, all kept in the
     // scratch file.
     for (int i = 0; i < kOnboardProfiles; ++i) {
@@ -231,9 +231,8 @@ void CTavrinex_DlgProfile::setListChanged(bool changed) {
 }
 
 void CTavrinex_DlgProfile::onAdd() {
+    lighting::PrepareUserColourFolder();
     const std::filesystem::path folder = perUserFolder();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
     // The language text may already start with the folder separator.
     std::string name = GetText("PROFILE_NEW", GetLanguageIndex());
     while (!name.empty() && name.front() == '/') {
