@@ -217,29 +217,32 @@ class CompositeDialogTest : public QObject {
 
     void theMacroButtonOpensCentredOnTheMacroPageAndOkBindsG9() {
         setMacros({macro(u"first", 3), macro(u"second", 8)});
-        KeyEditorRequest request;
-        request.slot = 0x108;  // G9 of bank A
-        request.buttonId = Tavrinex_DlgComposite::kMacroButtonId;
-        request.macroOnly = true;
-        QVERIFY(editor_->open(request));
-        QCOMPARE(editor_->openCount(), 1);
-        QCOMPARE(editor_->pendingType(), 4);
-        const QSize screen = window_->screen()->size();
-        QCOMPARE(editor_->pos(), QPoint((screen.width() - editor_->width()) / 2,
-                                        (screen.height() - editor_->height()) / 2));
-        for (int id : {kKeyPage, kMediaPage, kFunctionPage, kClear, kTitle}) {
-            QVERIFY2(!editor_->button(id)->isEnabled(), std::to_string(id).c_str());
-        }
-        QVERIFY(editor_->button(kKeyPage)->text().isEmpty());
-        QVERIFY(editor_->button(kMacroPage)->isChecked());
-        QVERIFY(!editor_->control(kKeyLabel)->isVisible());
-        QVERIFY(editor_->macroList()->isVisible());
-        QVERIFY(!editor_->keyField()->isVisible());
-        QCOMPARE(editor_->selectedMacro(), 0);
-        QVERIFY(!editor_->applyEnabled());
-        editor_->onMacroSelected(1);
-        editor_->repeatField()->setText("3");
-        editor_->onOk();
+        bool checked = false;
+        QTimer::singleShot(0, editor_.get(), [&] {
+            QCOMPARE(editor_->openCount(), 1);
+            QCOMPARE(int{editor_->request().slot}, 0x108);  // G9 of bank A
+            QVERIFY(editor_->request().macroOnly);
+            QCOMPARE(editor_->pendingType(), 4);
+            const QSize screen = window_->screen()->size();
+            QCOMPARE(editor_->pos(), QPoint((screen.width() - editor_->width()) / 2,
+                                            (screen.height() - editor_->height()) / 2));
+            for (int id : {kKeyPage, kMediaPage, kFunctionPage, kClear, kTitle}) {
+                QVERIFY2(!editor_->button(id)->isEnabled(), std::to_string(id).c_str());
+            }
+            QVERIFY(editor_->button(kKeyPage)->text().isEmpty());
+            QVERIFY(editor_->button(kMacroPage)->isChecked());
+            QVERIFY(!editor_->control(kKeyLabel)->isVisible());
+            QVERIFY(editor_->macroList()->isVisible());
+            QVERIFY(!editor_->keyField()->isVisible());
+            QCOMPARE(editor_->selectedMacro(), 0);
+            QVERIFY(!editor_->applyEnabled());
+            editor_->onMacroSelected(1);
+            editor_->repeatField()->setText("3");
+            checked = true;
+            QTest::mouseClick(editor_->button(kOk), Qt::LeftButton);
+        });
+        QTest::mouseClick(window_->button(id::kMacro), Qt::LeftButton);
+        QVERIFY(checked);
         QCOMPARE(editor_->openCount(), 0);
         QVERIFY(!editor_->isVisible());
         const model::KeyFunctionRecord g9 = record(0, 0x108);
