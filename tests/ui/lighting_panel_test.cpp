@@ -47,6 +47,7 @@
 #include "ui/main/skin_picture.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "virtual_keyboard_access.h"
+#include "window_fixture.h"
 
 namespace tavrinex::ui {
 namespace {
@@ -200,28 +201,18 @@ class LightingPanelTest : public QObject {
 
   private slots:
     void initTestCase() {
-        qputenv("HIDSERV_BACKEND", "virtual");
-        appPaths() = buildAppPaths(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex");
-        QCOMPARE(device::bindHidServ(device::hidServLibraryPath(TAVRINEX_BIN_DIR)).result,
-                 device::BindResult::Bound);
-        keyboard_ = std::make_unique<tavrinex::testing::VirtualKeyboardAccess>();
-        QVERIFY(keyboard_->complete());
+        keyboard_ = tavrinex::testing::startOnVirtualKeyboard();
+        QVERIFY(keyboard_ != nullptr);
         device::setTransportTimings({std::chrono::milliseconds(200), std::chrono::milliseconds(1),
                                      std::chrono::milliseconds(201)});
-        openSettingsKey(std::make_shared<platform::KeyStore>(platform::defaultKeyStoreFile()));
         CBaseDialog::setExitFunction([](int code) { QFAIL(qPrintable(QString::number(code))); });
     }
 
     void init() {
-        keyboard_->reset();
-        AppShared& shared = appShared();
-        shared.lastDeviceCount.store(0);
-        shared.openedOnce.store(true);
-        shared.currentProfile.store(-1);
+        tavrinex::testing::resetForWindowTest(*keyboard_);
         lightingState() = lighting::LightingState{};
         lighting::writePanelOpenSetting(false);
-        prompts_ = std::make_unique<platform::ScriptedPrompts>();
-        prompts_->setFailureHandler([](const std::string& what) { QFAIL(what.c_str()); });
+        prompts_ = tavrinex::testing::strictPrompts();
         editor_ = FakeEditor{};
         window_ = std::make_unique<CTavrinexDlg>(*prompts_);
         model::modelUi() = {prompts_.get(), window_.get(), window_.get()};

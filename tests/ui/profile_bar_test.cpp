@@ -21,6 +21,7 @@
 #include "support/private_home.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "virtual_keyboard_access.h"
+#include "window_fixture.h"
 
 namespace tavrinex::ui {
 namespace {
@@ -71,25 +72,15 @@ class ProfileBarTest : public QObject {
 
   private slots:
     void initTestCase() {
-        qputenv("HIDSERV_BACKEND", "virtual");
-        appPaths() = buildAppPaths(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex");
-        QCOMPARE(device::bindHidServ(device::hidServLibraryPath(TAVRINEX_BIN_DIR)).result,
-                 device::BindResult::Bound);
-        keyboard_ = std::make_unique<tavrinex::testing::VirtualKeyboardAccess>();
-        QVERIFY(keyboard_->complete());
-        openSettingsKey(std::make_shared<platform::KeyStore>(platform::defaultKeyStoreFile()));
+        keyboard_ = tavrinex::testing::startOnVirtualKeyboard();
+        QVERIFY(keyboard_ != nullptr);
     }
 
     void init() {
-        keyboard_->reset();
-        AppShared& shared = appShared();
-        shared.lastDeviceCount.store(0);
-        shared.openedOnce.store(true);
-        shared.currentProfile.store(-1);
-        shared.ledPayload = {0x05, 0x02};
+        tavrinex::testing::resetForWindowTest(*keyboard_);
+        appShared().ledPayload = {0x05, 0x02};
         lighting::lightingState() = lighting::LightingState{};
-        prompts_ = std::make_unique<platform::ScriptedPrompts>();
-        prompts_->setFailureHandler([](const std::string& what) { QFAIL(what.c_str()); });
+        prompts_ = tavrinex::testing::strictPrompts();
         editor_ = FakeEditor{};
         window_ = std::make_unique<CTavrinexDlg>(*prompts_);
         model::modelUi() = {prompts_.get(), window_.get(), window_.get()};

@@ -22,6 +22,7 @@
 #include "ui/editors/profile_dialog.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "virtual_keyboard_access.h"
+#include "window_fixture.h"
 
 namespace tavrinex::ui {
 namespace {
@@ -85,23 +86,13 @@ class ProfileDialogTest : public QObject {
 
   private slots:
     void initTestCase() {
-        qputenv("HIDSERV_BACKEND", "virtual");
-        appPaths() = buildAppPaths(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex");
-        QCOMPARE(device::bindHidServ(device::hidServLibraryPath(TAVRINEX_BIN_DIR)).result,
-                 device::BindResult::Bound);
-        keyboard_ = std::make_unique<tavrinex::testing::VirtualKeyboardAccess>();
-        QVERIFY(keyboard_->complete());
-        openSettingsKey(std::make_shared<platform::KeyStore>(platform::defaultKeyStoreFile()));
+        keyboard_ = tavrinex::testing::startOnVirtualKeyboard();
+        QVERIFY(keyboard_ != nullptr);
     }
 
     void init() {
-        keyboard_->reset();
-        AppShared& shared = appShared();
-        shared.lastDeviceCount.store(0);
-        shared.openedOnce.store(true);
-        shared.currentProfile.store(-1);
-        prompts_ = std::make_unique<platform::ScriptedPrompts>();
-        prompts_->setFailureHandler([](const std::string& what) { QFAIL(what.c_str()); });
+        tavrinex::testing::resetForWindowTest(*keyboard_);
+        prompts_ = tavrinex::testing::strictPrompts();
         window_ = std::make_unique<CTavrinexDlg>(*prompts_);
         model::modelUi() = {prompts_.get(), window_.get(), window_.get()};
         QVERIFY(window_->initDialog());

@@ -38,6 +38,7 @@
 #include "ui/editors/key_hook.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "virtual_keyboard_access.h"
+#include "window_fixture.h"
 
 extern char** environ;
 
@@ -195,17 +196,12 @@ class X11KeyEventsTest : public QObject {
     // The key editor on key A of the main window, shown and focused;
     // `prepare` runs once the window has read the keyboard.
     void openEditorOnA(const std::function<void()>& prepare = {}) {
-        keyboard_->reset();
+        tavrinex::testing::resetForWindowTest(*keyboard_);
         fixture_ = std::make_unique<EditorFixture>();
         EditorFixture& f = *fixture_;
-        AppShared& shared = appShared();
-        shared.lastDeviceCount.store(0);
-        shared.openedOnce.store(true);
-        shared.currentProfile.store(-1);
-        shared.ledPayload = {0x05, 0x02};
+        appShared().ledPayload = {0x05, 0x02};
         lighting::lightingState() = lighting::LightingState{};
-        f.prompts = std::make_unique<platform::ScriptedPrompts>();
-        f.prompts->setFailureHandler([](const std::string& what) { QFAIL(what.c_str()); });
+        f.prompts = tavrinex::testing::strictPrompts();
         f.window = std::make_unique<CTavrinexDlg>(*f.prompts);
         model::modelUi() = {f.prompts.get(), f.window.get(), f.window.get()};
         f.editor = std::make_unique<Tavrinex_DlgComposite>(*f.window, *f.prompts);
@@ -230,13 +226,8 @@ class X11KeyEventsTest : public QObject {
         if (!skipReason.empty()) {
             QSKIP(skipReason.c_str());
         }
-        qputenv("HIDSERV_BACKEND", "virtual");
-        appPaths() = buildAppPaths(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex");
-        QCOMPARE(device::bindHidServ(device::hidServLibraryPath(TAVRINEX_BIN_DIR)).result,
-                 device::BindResult::Bound);
-        keyboard_ = std::make_unique<tavrinex::testing::VirtualKeyboardAccess>();
-        QVERIFY(keyboard_->complete());
-        openSettingsKey(std::make_shared<platform::KeyStore>(platform::defaultKeyStoreFile()));
+        keyboard_ = tavrinex::testing::startOnVirtualKeyboard();
+        QVERIFY(keyboard_ != nullptr);
 
         probe_ = std::make_unique<QWidget>();
         probe_->resize(200, 100);
