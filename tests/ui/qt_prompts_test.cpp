@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -243,7 +244,12 @@ class QtPromptsTest : public QObject {
             }
             filters = dialog->nameFilters();
             offeredName = dialog->selectedFiles().value(0);
-            dialog->selectFile(QStringLiteral("old"));
+            // Typed into the name field: selectFile() leaves the field alone
+            // once it has the focus, which the dialog gives it at some point
+            // after showing.
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name != nullptr);
+            name->setText(QStringLiteral("old"));
             QMetaObject::invokeMethod(dialog, &QDialog::accept, Qt::QueuedConnection);
         }};
         if (overwritePrompt) {

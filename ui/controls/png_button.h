@@ -22,6 +22,13 @@ using SkinImage = std::shared_ptr<const QPixmap>;
 
 // A Windows COLORREF, 0x00BBGGRR, as the layout of the windows gives colours.
 using ColorRef = std::uint32_t;
+// The caption colours every image button of the program shares: normal,
+// hover, pressed, disabled, checked.
+inline constexpr ColorRef kCaptionNormal = 0xFFFFFF;
+inline constexpr ColorRef kCaptionOver = 0x0082FF;
+inline constexpr ColorRef kCaptionDown = 0x049BFF;
+inline constexpr ColorRef kCaptionDisabled = 0x7F7F7F;
+inline constexpr ColorRef kCaptionChecked = 0xFFFFFF;
 QColor colorFromColorRef(ColorRef colour);
 
 // DrawText flags understood by the image button's caption.

@@ -162,7 +162,6 @@ bool Tavrinex_DlgComposite::onInitDialog() {
     }
     pendingType_ = record.type;
     initialValue_ = record.value;
-    initialExtra_ = record.extra;
     capturedKey_ = 0;
     keyField_->clear();  // nothing of the last opening's key shows
     firstMacroVisit_ = true;

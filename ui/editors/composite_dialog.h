@@ -188,7 +188,6 @@ class Tavrinex_DlgComposite : public CBaseDialog, public KeyEditor {
     int pendingType_ = 0;
     model::KeyCode capturedKey_ = 0;
     std::uint32_t initialValue_ = 0;
-    std::uint16_t initialExtra_ = 0;
     bool firstMacroVisit_ = false;
     bool mouseMode_ = false;
     int selectedMacro_ = -1;

@@ -22,12 +22,6 @@ namespace {
 
 using namespace composite;
 
-// Caption colours: normal, over, down, disabled, checked.
-constexpr ColorRef kTextNormal = 0xFFFFFF;
-constexpr ColorRef kTextOver = 0x0082FF;
-constexpr ColorRef kTextDown = 0x049BFF;
-constexpr ColorRef kTextDisabled = 0x7F7F7F;
-constexpr ColorRef kTextChecked = 0xFFFFFF;
 constexpr unsigned kCentredOneLine = 37;
 const QColor kLabelColour(228, 228, 228);
 const QString kFace = QStringLiteral("Arial Unicode MS");
@@ -232,8 +226,8 @@ void Tavrinex_DlgComposite::placeControls() {
             const int points = b.id == kKeyPage || b.id == kMediaPage || b.id == kFunctionPage
                                    ? 10
                                    : (b.id == kRecord ? 8 : 9);
-            placed->setTextStyle(true, points, kFace, kTextNormal, kTextOver, kTextDown,
-                                 kTextDisabled, kTextChecked, kCentredOneLine);
+            placed->setTextStyle(true, points, kFace, kCaptionNormal, kCaptionOver, kCaptionDown,
+                                 kCaptionDisabled, kCaptionChecked, kCentredOneLine);
         }
     }
     for (const PlacedControl& c : kPlaced) {

@@ -14,7 +14,6 @@
 #include "model/key_function.h"
 #include "model/macro_editing.h"
 #include "platform/text_format.h"
-#include "platform/utf.h"
 #include "ui/editors/composite_dialog.h"
 
 namespace tavrinex::ui {

@@ -27,18 +27,12 @@
 namespace tavrinex::ui {
 namespace {
 
-// Text colours of every image button: normal, over, down, disabled, checked.
-constexpr ColorRef kTextNormal = 0xFFFFFF;
-constexpr ColorRef kTextOver = 0x0082FF;
-constexpr ColorRef kTextDown = 0x049BFF;
-constexpr ColorRef kTextDisabled = 0x7F7F7F;
-constexpr ColorRef kTextChecked = 0xFFFFFF;
 const QString kArial = QStringLiteral("Arial Unicode MS");
 
 void textStyle(CPngButton* button, int pointSize, const QString& face, unsigned flags) {
     if (button != nullptr) {
-        button->setTextStyle(true, pointSize, face, kTextNormal, kTextOver, kTextDown,
-                             kTextDisabled, kTextChecked, flags);
+        button->setTextStyle(true, pointSize, face, kCaptionNormal, kCaptionOver, kCaptionDown,
+                             kCaptionDisabled, kCaptionChecked, flags);
     }
 }
 
