@@ -219,6 +219,13 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "EXTRA_PROFILE_SPACE_TIGHT", TextArgument::None},
     {TextSection::Text, "PROFILE_FORMAT_ERROR", TextArgument::String},
     {TextSection::Text, "MAIN_PROMPT_INPORT", TextArgument::None},
+    {TextSection::Text, "CONFIG_WRITE_FAILED", TextArgument::String},
+    {TextSection::Text, "CONFIG_STEP_BEGIN", TextArgument::None},
+    {TextSection::Text, "CONFIG_STEP_MACROS", TextArgument::None},
+    {TextSection::Text, "CONFIG_STEP_KEYS", TextArgument::None},
+    {TextSection::Text, "CONFIG_STEP_END", TextArgument::None},
+    {TextSection::Text, "CONFIG_READ_FAILED", TextArgument::None},
+    {TextSection::Text, "CONFIG_MACROS_DAMAGED", TextArgument::None},
     // Tray icon, tray menu and about dialog
     {TextSection::Text, "KEYBOARD_TRAY_DESC", TextArgument::None},
     {TextSection::Text, "MENU_11", TextArgument::None},

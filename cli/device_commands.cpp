@@ -138,8 +138,9 @@ int runBackup(const Invocation& invocation) {
     if (const int code = openKeyboard(invocation, session); code != kExitOk) {
         return code;
     }
-    if (model::ReadImageFromKeyboard(invocation.args[0]) != 1) {
-        return keyboardFailure("reading the configuration into " + invocation.args[0], 0);
+    if (const model::ConfigurationOutcome read = model::ReadImageFromKeyboard(invocation.args[0]);
+        !read.ok()) {
+        return configurationFailure(read);
     }
     return kExitOk;
 }

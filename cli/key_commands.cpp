@@ -160,6 +160,9 @@ int runKeys(const Invocation& invocation) {
         return code;
     }
     profile = activeProfileOr(profile);
+    if (profile < 0) {
+        return keyboardFailure("reading the active profile", -1);
+    }
     std::lock_guard lock(model::workingImageLock());
     const model::ConfigImage& image = model::workingImage();
     std::vector<std::vector<std::string>> rows;
@@ -208,6 +211,9 @@ int runKey(const Invocation& invocation) {
         return code;
     }
     profile = activeProfileOr(profile);
+    if (profile < 0) {
+        return keyboardFailure("reading the active profile", -1);
+    }
     {
         std::lock_guard lock(model::workingImageLock());
         model::ConfigImage& image = model::workingImage();

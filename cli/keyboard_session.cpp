@@ -50,6 +50,20 @@ int keyboardFailure(const std::string& what, int result) {
     return kExitKeyboard;
 }
 
+int configurationFailure(const model::ConfigurationOutcome& outcome) {
+    if (outcome.step == model::ConfigurationStep::MacroAreaDamaged) {
+        std::fprintf(stderr,
+                     "tavrinexctl: the keyboard's macro memory is damaged: its header and macros "
+                     "do not fit together (an earlier write was interrupted); write a backup "
+                     "back with \"tavrinexctl restore FILE\"\n");
+        return kExitKeyboard;
+    }
+    if (outcome.step == model::ConfigurationStep::MacroCapacity) {
+        return kExitKeyboard;  // the model has said why
+    }
+    return keyboardFailure(model::describeConfigurationStep(outcome), outcome.result);
+}
+
 int usageFailure(const std::string& message) {
     std::fprintf(stderr, "tavrinexctl: %s\n", message.c_str());
     return kExitUsage;
@@ -97,8 +111,13 @@ int KeyboardSession::open(bool virtualKeyboard) {
     }
     appShared().macroAreaCapacity.store(
         static_cast<std::uint32_t>(settings_[device::kSettingsMacroCapacity]) * device::kMacroUnit);
+    // A keyboard that names no profile 0-2 can still be told which one to
+    // use; the commands that need the active profile say so themselves.
     if (device::GetCurrentProfile() < 0) {
-        return keyboardFailure("reading the active profile", -1);
+        std::fprintf(stderr,
+                     "tavrinexctl: the keyboard names no valid active profile (%u); choose one "
+                     "with \"tavrinexctl profile 0|1|2\"\n",
+                     static_cast<unsigned>(settings_[device::kSettingsActiveProfile]));
     }
     return kExitOk;
 }
@@ -110,26 +129,29 @@ int loadWorkingImageFromKeyboard() {
     }
     const std::filesystem::path file =
         *folder / ("tavrinexctl-" + std::to_string(::getpid()) + ".fwc");
-    const int read = model::ReadImageFromKeyboard(file);
+    const model::ConfigurationOutcome read = model::ReadImageFromKeyboard(file);
     int loaded = 0;
-    if (read == 1) {
+    if (read.ok()) {
         std::lock_guard lock(model::workingImageLock());
         model::DiscardWorkingImage();
         loaded = model::LoadImageFile(file);
     }
     std::error_code ignored;
     std::filesystem::remove(file, ignored);
+    if (!read.ok()) {
+        return configurationFailure(read);
+    }
     if (loaded != 1) {
-        return keyboardFailure("reading the configuration", read);
+        return keyboardFailure("loading the configuration read from the keyboard", 0);
     }
     return kExitOk;
 }
 
 int writeWorkingImageToKeyboard() {
     std::lock_guard lock(model::workingImageLock());
-    const int result = model::MakeSnapshotAndWrite(true);
-    if (result != 1) {
-        return keyboardFailure("writing the configuration", result);
+    const model::ConfigurationOutcome written = model::MakeSnapshotAndWrite(true);
+    if (!written.ok()) {
+        return configurationFailure(written);
     }
     return kExitOk;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "device/command_set.h"
+#include "model/configuration_outcome.h"
 #include "platform/instance_lock.h"
 #include "platform/prompts.h"
 
@@ -45,6 +46,9 @@ class KeyboardSession {
 
 // "the keyboard refused or did not answer (result N)" on stderr; kExitKeyboard.
 int keyboardFailure(const std::string& what, int result);
+// The step that failed reading or writing the whole configuration, on
+// stderr; kExitKeyboard.
+int configurationFailure(const model::ConfigurationOutcome& outcome);
 // Message on stderr; kExitUsage.
 int usageFailure(const std::string& message);
 

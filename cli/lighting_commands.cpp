@@ -30,6 +30,9 @@ int loadLighting(const Invocation& invocation, KeyboardSession& session, int pro
         return code;
     }
     lightingState().shownProfile = profile >= 0 ? profile : device::GetCurrentProfile();
+    if (lightingState().shownProfile < 0) {
+        return keyboardFailure("reading the active profile", -1);
+    }
     if (lighting::LoadLighting() != 0) {
         return keyboardFailure("reading the lighting", -1);
     }

@@ -153,15 +153,19 @@ int WriteKeyColours(std::span<const std::uint8_t> data, int led, int profile) {
 int GetCurrentProfile() {
     AppShared& shared = appShared();
     const int cached = shared.currentProfile.load();
-    if (cached != -1) {
+    if (cached >= 0 && cached <= 2) {
         return cached;
     }
     SettingsBlock block{};
     if (ReadSettingsBlock(block) != kTransportOk) {
         return -1;
     }
-    shared.currentProfile.store(block[kSettingsActiveProfile]);
-    return block[kSettingsActiveProfile];
+    const int profile = block[kSettingsActiveProfile];
+    if (profile > 2) {
+        return -1;  // unknown: the cache stays −1
+    }
+    shared.currentProfile.store(profile);
+    return profile;
 }
 
 void SetCurrentProfile(int profile) {

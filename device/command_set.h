@@ -72,7 +72,9 @@ int WriteMacroArea(std::span<const std::uint8_t> source);
 int WriteKeyColours(std::span<const std::uint8_t> data, int led, int profile);
 
 // The active profile: from the process-wide cache, else read from the
-// settings block (−1 when that fails).
+// settings block (−1 when that fails, or when the keyboard names a profile
+// other than 0-2: the byte is the keyboard's, and callers use it as an
+// index).
 int GetCurrentProfile();
 // Switches the active profile (a negative one does nothing); the cache
 // follows the keyboard's answer (−1 when the write failed).

@@ -19,10 +19,15 @@ TransportTimings g_timings;
 
 }  // namespace
 
-void ReplyHandOff::arm(std::uint8_t* buffer, std::size_t capacity) {
+void ReplyHandOff::arm(std::uint8_t* buffer, std::size_t capacity,
+                       std::span<const std::uint8_t> request) {
     std::lock_guard lock(mutex_);
     buffer_ = buffer;
     capacity_ = capacity;
+    matchHeader_ = request.size() >= 7;
+    if (matchHeader_) {
+        std::copy_n(request.begin() + 3, header_.size(), header_.begin());
+    }
     signalled_ = false;
     busy_ = true;
 }
@@ -43,6 +48,13 @@ void ReplyHandOff::intake(const std::uint8_t* data, std::size_t count) {
     {
         std::lock_guard lock(mutex_);
         if (!busy_ || buffer_ == nullptr) {
+            return;
+        }
+        // The keyboard echoes the request's command, length and offset. Same
+        // command, other length or offset: the answer to a request that
+        // timed out before, which would shift a chunked transfer by a chunk.
+        if (matchHeader_ && data != nullptr && count >= 7 && data[3] == header_[0] &&
+            !std::equal(header_.begin() + 1, header_.end(), data + 4)) {
             return;
         }
         length_ = std::min(count, capacity_);
@@ -134,7 +146,7 @@ int TransactReport(const std::uint8_t* request, std::size_t length, std::uint8_t
             std::this_thread::sleep_for(timings.busyPause);
             handOff.disarm();
         }
-        handOff.arm(reply, capacity);
+        handOff.arm(reply, capacity, frame);
         if (lib->RequestWriteOne(&kControlSelector, nullptr, HIDSERV_TAG_NONE, frame.data(),
                                  kReportSize, check, 0) <= 0) {
             return kTransportNotSent;

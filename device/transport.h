@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <span>
 
 namespace tavrinex::device {
 
@@ -26,7 +28,11 @@ struct TransportTimings {
 class ReplyHandOff {
   public:
     // Arms the hand-off for a caller's buffer: the event is reset, busy set.
-    void arm(std::uint8_t* buffer, std::size_t capacity);
+    // With `request` (the frame being sent), a reply that names the same
+    // command but another length or offset is a late answer to an earlier
+    // request and is dropped; the wait goes on.
+    void arm(std::uint8_t* buffer, std::size_t capacity,
+             std::span<const std::uint8_t> request = {});
     // Clears the busy flag; later replies are dropped.
     void disarm();
     bool busy() const;
@@ -45,6 +51,8 @@ class ReplyHandOff {
     std::condition_variable signal_;
     bool signalled_ = false;
     bool busy_ = false;
+    bool matchHeader_ = false;
+    std::array<std::uint8_t, 4> header_{};  // command, length, offset (bytes 3-6)
     std::uint8_t* buffer_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t length_ = 0;
@@ -60,7 +68,9 @@ TransportTimings transportTimings();
 int AttachedKeyboardCount();
 
 // Sends one command report on the control channel and waits for the reply
-// with the same command byte: see the result constants. `request` is sent
+// with the same command byte: see the result constants. A reply with the
+// command byte but another length or offset (the late answer to an earlier
+// request) is not taken. `request` is sent
 // zero-padded or cut to 64 bytes; the reply is cut to `capacity`.
 // Transactions of all threads run one at a time.
 int TransactReport(const std::uint8_t* request, std::size_t length, std::uint8_t* reply,

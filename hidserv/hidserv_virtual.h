@@ -45,6 +45,10 @@ int HidServVirtual_PressLightingKey(void);
 // Any consumer-control code, reported as the keyboard would.
 int HidServVirtual_SendConsumer(uint16_t code);
 int HidServVirtual_InjectFault(uint32_t fault, uint32_t count, uint32_t parameter);
+// The same fault, starting only after `after` more control reports have been
+// answered normally: a fault in the middle of a sequence.
+int HidServVirtual_InjectFaultAfter(uint32_t fault, uint32_t count, uint32_t parameter,
+                                    uint32_t after);
 // Copies an area (at most `capacity` bytes); returns the bytes copied, or
 // the area's size when `buffer` is null.
 int HidServVirtual_ReadArea(uint32_t area, uint8_t* buffer, uint32_t capacity);

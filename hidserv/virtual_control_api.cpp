@@ -91,6 +91,12 @@ int HidServVirtual_InjectFault(uint32_t fault, uint32_t count, uint32_t paramete
     return keyboard && keyboard->injectFault(fault, count, parameter) ? 1 : 0;
 }
 
+int HidServVirtual_InjectFaultAfter(uint32_t fault, uint32_t count, uint32_t parameter,
+                                    uint32_t after) {
+    const auto keyboard = runningVirtualKeyboard();
+    return keyboard && keyboard->injectFault(fault, count, parameter, after) ? 1 : 0;
+}
+
 int HidServVirtual_ReadArea(uint32_t area, uint8_t* buffer, uint32_t capacity) {
     const auto keyboard = runningVirtualKeyboard();
     if (!keyboard || area >= kAreaCount) {

@@ -140,17 +140,19 @@ std::string answerControlLine(VirtualKeyboard& keyboard, std::string_view line) 
         return "ok";
     }
     if (verb == "fault") {
-        if (arguments < 2 || arguments > 3) {
-            return "error fault takes a kind, a count and maybe a parameter";
+        if (arguments < 2 || arguments > 4) {
+            return "error fault takes a kind, a count and maybe a parameter and a start";
         }
         const auto kind = parseFaultKind(word[1]);
         const auto count = parseNumber(word[2], 0xFFFFFFFFu);
         const auto parameter =
-            arguments == 3 ? parseNumber(word[3], 0xFFFFFFFFu) : std::optional<std::uint32_t>(0);
-        if (!kind || !count || !parameter) {
+            arguments >= 3 ? parseNumber(word[3], 0xFFFFFFFFu) : std::optional<std::uint32_t>(0);
+        const auto after =
+            arguments == 4 ? parseNumber(word[4], 0xFFFFFFFFu) : std::optional<std::uint32_t>(0);
+        if (!kind || !count || !parameter || !after) {
             return "error unknown fault kind or bad number";
         }
-        if (!keyboard.injectFault(*kind, *count, *parameter)) {
+        if (!keyboard.injectFault(*kind, *count, *parameter, *after)) {
             return "error the fault's parameter is out of range";
         }
         return "ok";

@@ -73,13 +73,15 @@ int VirtualKeyboard::writeOutput(const Collection& collection,
 
         Frame reply{};
         bool send = true;
-        if (faults_.wrongCommand > 0) {
-            --faults_.wrongCommand;
+        const bool wrongCommand = faults_.wrongCommand.take();
+        const bool errorStatus = !wrongCommand && faults_.errorStatus.take();
+        const bool drop = faults_.drop.take();
+        const bool delay = !drop && faults_.delay.take();
+        if (wrongCommand) {
             reply = replyWithoutRunning(request, kStatusAccepted);
             reply[3] = static_cast<std::uint8_t>(request[3] ^ 0x80);
             sealFrame(reply);
-        } else if (faults_.errorStatus > 0) {
-            --faults_.errorStatus;
+        } else if (errorStatus) {
             reply = replyWithoutRunning(request, faults_.status);
         } else {
             const VirtualFirmware::Result result = firmware_.execute(request);
@@ -91,11 +93,9 @@ int VirtualKeyboard::writeOutput(const Collection& collection,
                 store();
             }
         }
-        if (faults_.drop > 0) {
-            --faults_.drop;
+        if (drop) {
             send = false;
-        } else if (faults_.delay > 0) {
-            --faults_.delay;
+        } else if (delay) {
             due += std::chrono::microseconds(faults_.delayUs);
         }
         if (send) {
@@ -192,31 +192,43 @@ bool VirtualKeyboard::sendConsumer(std::uint16_t code) {
     return true;
 }
 
-bool VirtualKeyboard::injectFault(std::uint32_t fault, std::uint32_t count,
-                                  std::uint32_t parameter) {
+bool VirtualKeyboard::Armed::take() {
+    if (count == 0) {
+        return false;
+    }
+    if (skip > 0) {
+        --skip;
+        return false;
+    }
+    --count;
+    return true;
+}
+
+bool VirtualKeyboard::injectFault(std::uint32_t fault, std::uint32_t count, std::uint32_t parameter,
+                                  std::uint32_t after) {
     std::lock_guard lock(mutex_);
     switch (static_cast<Fault>(fault)) {
         case Fault::None:
             faults_ = Faults{};
             return true;
         case Fault::DropReply:
-            faults_.drop = count;
+            faults_.drop = {count, after};
             return true;
         case Fault::WrongCommand:
-            faults_.wrongCommand = count;
+            faults_.wrongCommand = {count, after};
             return true;
         case Fault::ErrorStatus:
             if (parameter > 0xFF) {
                 return false;
             }
-            faults_.errorStatus = count;
+            faults_.errorStatus = {count, after};
             faults_.status = static_cast<std::uint8_t>(parameter);
             return true;
         case Fault::RemoveAfter:
-            faults_.removeAfter = count;
+            faults_.removeAfter = count + after;
             return true;
         case Fault::DelayReply:
-            faults_.delay = count;
+            faults_.delay = {count, after};
             faults_.delayUs = parameter;
             return true;
     }

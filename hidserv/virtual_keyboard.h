@@ -87,7 +87,10 @@ class VirtualKeyboard {
     bool pressBankKey();
     bool pressLightingKey();
     bool sendConsumer(std::uint16_t code);
-    bool injectFault(std::uint32_t fault, std::uint32_t count, std::uint32_t parameter);
+    // The fault starts with the report after the next `after` control reports
+    // (0: with the next one), so a test can break a sequence in its middle.
+    bool injectFault(std::uint32_t fault, std::uint32_t count, std::uint32_t parameter,
+                     std::uint32_t after = 0);
     std::vector<std::uint8_t> readArea(Area area);
     bool writeArea(Area area, std::size_t offset, std::span<const std::uint8_t> data);
     std::vector<std::uint8_t> ledPayload();
@@ -100,13 +103,20 @@ class VirtualKeyboard {
     void storeIfChanged();
 
   private:
+    // A fault for `count` reports once `skip` more reports have passed.
+    struct Armed {
+        std::uint32_t count = 0;
+        std::uint32_t skip = 0;
+        // Counts one report; true when the fault applies to it.
+        bool take();
+    };
     struct Faults {
-        std::uint32_t drop = 0;
-        std::uint32_t wrongCommand = 0;
-        std::uint32_t errorStatus = 0;
+        Armed drop;
+        Armed wrongCommand;
+        Armed errorStatus;
         std::uint8_t status = 0;
         std::uint32_t removeAfter = 0;
-        std::uint32_t delay = 0;
+        Armed delay;
         std::uint32_t delayUs = 0;
     };
 

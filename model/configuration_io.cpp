@@ -6,15 +6,18 @@
 #include "app/app_shared.h"
 #include "app/language_texts.h"
 #include "device/command_set.h"
+#include "device/transport.h"
 #include "model/config_image.h"
 #include "model/image_file.h"
 #include "model/key_button_marks.h"
 #include "model/key_table_codec.h"
 #include "model/little_endian.h"
 #include "model/macro_area.h"
+#include "model/macro_area_check.h"
 #include "model/macro_list.h"
 #include "model/model_ui.h"
 #include "platform/atomic_file.h"
+#include "platform/text_format.h"
 
 namespace tavrinex::model {
 
@@ -24,19 +27,24 @@ constexpr std::size_t kMacroAreaHead = 16;
 
 }  // namespace
 
-int ReadImageFromKeyboard(const std::filesystem::path& file) {
+ConfigurationOutcome ReadImageFromKeyboard(const std::filesystem::path& file) {
     if (device::GetCurrentProfile() < 0) {
-        return 0;
+        return {0, ConfigurationStep::ActiveProfile};
     }
     std::array<device::KeyTable, 3> tables{};
     for (int profile = 0; profile < 3; ++profile) {
-        if (device::ReadKeyTableBlock(tables[static_cast<std::size_t>(profile)], profile) != 1) {
-            return 0;
+        if (const int result =
+                device::ReadKeyTableBlock(tables[static_cast<std::size_t>(profile)], profile);
+            result != 1) {
+            return {result, ConfigurationStep::ReadKeyTable, profile};
         }
     }
     std::vector<MacroRecord> macros;
     std::array<std::uint8_t, kMacroAreaHead> head{};
-    if (device::ReadMacroArea(head) == 1 && getU16(head, 0) == kMacroAreaMagic) {
+    if (const int result = device::ReadMacroArea(head); result != 1) {
+        return {result, ConfigurationStep::ReadMacroArea};
+    }
+    if (getU16(head, 0) == kMacroAreaMagic) {
         // The area's own size field says how much to read; the keyboard's
         // capacity bounds it when known.
         std::size_t size = std::max<std::size_t>(getU16(head, 2), kMacroAreaHead);
@@ -44,9 +52,13 @@ int ReadImageFromKeyboard(const std::filesystem::path& file) {
             size = std::min<std::size_t>(size, std::max<std::size_t>(capacity, kMacroAreaHead));
         }
         std::vector<std::uint8_t> area(size);
-        if (device::ReadMacroArea(area) == 1) {
-            macros = decodeMacroArea(area);
+        if (const int result = device::ReadMacroArea(area); result != 1) {
+            return {result, ConfigurationStep::ReadMacroArea};
         }
+        if (!macroAreaConsistent(area)) {
+            return {0, ConfigurationStep::MacroAreaDamaged};
+        }
+        macros = decodeMacroArea(area);
     }
     ConfigImage image;
     buildEmptyHeaderBlock(image);
@@ -58,37 +70,92 @@ int ReadImageFromKeyboard(const std::filesystem::path& file) {
     }
     image.macros = std::move(macros);
     const std::vector<std::uint8_t> bytes = serializeImageFile(image);
-    return platform::writeFileAtomically(
-               file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
-               ? 1
-               : 0;
+    if (!platform::writeFileAtomically(
+            file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        return {0, ConfigurationStep::WriteFile};
+    }
+    return {};
 }
 
-int ReloadFromKeyboard(bool keepPending) {
+namespace {
+
+// The keyboard's macros are damaged: with the person's yes, the last saved
+// configuration (the scratch file) goes back to the keyboard and becomes the
+// working image. Caller holds the working lock. True when it was written.
+bool offerLastSavedState(const std::filesystem::path& scratch) {
+    platform::Prompts* prompts = modelUi().prompts;
+    const int language = GetLanguageIndex();
+    if (prompts == nullptr) {
+        return false;
+    }
+    const platform::PromptAnswer answer = prompts->showMessage(
+        {GetText("CONFIG_MACROS_DAMAGED", language), "", platform::MessageButtons::YesNo, 0, true});
+    if (answer != platform::PromptAnswer::Yes) {
+        return false;
+    }
+    std::filesystem::path source = scratch;
+    if (ValidateImageFile(source) <= 0) {
+        // No saved state on this computer: a backup file instead.
+        const auto chosen =
+            prompts->chooseFile({false, "fwc", "*.fwc", "(*.fwc)|*.fwc|(*.*)|*.*||", false, false});
+        if (!chosen) {
+            return false;
+        }
+        if (ValidateImageFile(*chosen) <= 0) {
+            showTextMessage(GetText("MAIN_PROMPT_INPORT", language));
+            return false;
+        }
+        source = *chosen;
+    }
+    DiscardWorkingImage();
+    if (LoadImageFile(source) != 1) {
+        return false;
+    }
+    const ConfigurationOutcome written = MakeSnapshotAndWrite(true);
+    if (!written.ok()) {
+        showWriteFailure(written);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ConfigurationOutcome ReloadFromKeyboard(bool keepPending) {
     const std::filesystem::path folder = perUserFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::filesystem::path scratch = scratchFilePath();
-    const bool read = device::GetCurrentProfile() >= 0 && ReadImageFromKeyboard(scratch) == 1;
+    const ConfigurationOutcome read = ReadImageFromKeyboard(scratch);
+    bool restored = false;
     {
         std::lock_guard lock(workingImageLock());
-        DiscardWorkingImage();
-        if (read) {
-            LoadImageFile(scratch);
-        } else {
-            BuildEmptyImage(nullptr);
+        if (read.step == ConfigurationStep::MacroAreaDamaged) {
+            restored = offerLastSavedState(scratch);
+        }
+        if (!restored) {
+            DiscardWorkingImage();
+            if (read.ok()) {
+                LoadImageFile(scratch);
+            } else {
+                BuildEmptyImage(nullptr);
+            }
         }
         refreshKeyButtons();
     }
-    if (!keepPending) {
+    if (!read.ok() && read.step != ConfigurationStep::MacroAreaDamaged &&
+        device::AttachedKeyboardCount() > 0) {
+        showTextMessage(GetText("CONFIG_READ_FAILED", GetLanguageIndex()), true);
+    }
+    if (!keepPending || restored) {
         if (PendingChanges* pending = modelUi().pending) {
             pending->setChangesPending(false);
         }
     }
-    return 1;
+    return read;
 }
 
-int MakeSnapshotAndWrite(bool allProfiles) {
+ConfigurationOutcome MakeSnapshotAndWrite(bool allProfiles) {
     std::lock_guard working(workingImageLock());
     std::lock_guard snapshotLock(snapshotImageLock());
     ConfigImage& source = workingImage();
@@ -108,7 +175,7 @@ int MakeSnapshotAndWrite(bool allProfiles) {
     return writeConfiguration(allProfiles);
 }
 
-int writeConfiguration(bool allProfiles) {
+ConfigurationOutcome writeConfiguration(bool allProfiles) {
     std::lock_guard lock(snapshotImageLock());
     const ConfigImage& snapshot = snapshotImage();
     const MacroAreaSizes sizes = macroAreaSize(snapshot.macros);
@@ -116,7 +183,7 @@ int writeConfiguration(bool allProfiles) {
     const int language = GetLanguageIndex();
     if (capacity < sizes.withoutNames) {
         showTextMessage(GetText("EXTRA_MACRO_TOO_LONG", language), true);
-        return 0;
+        return {0, ConfigurationStep::MacroCapacity};
     }
     const bool names = capacity >= sizes.withNames;
     std::vector<std::uint8_t> area(names ? sizes.withNames : sizes.withoutNames);
@@ -135,17 +202,37 @@ int writeConfiguration(bool allProfiles) {
             buildKeyTable(snapshot.profileBlock(profile), defaults, &macroIndexFromId));
     }
 
-    device::BeginDeviceWrite();
-    device::WriteMacroArea(area);
-    int last = 0;
-    for (std::size_t i = 0; i < profiles.size(); ++i) {
-        last = device::WriteKeyTableBlock(tables[i], profiles[i]);
+    // Every step counts: the first that fails is the outcome and nothing
+    // after it is sent, but an opened sequence is always closed.
+    if (const int begun = device::BeginDeviceWrite(); begun != 1) {
+        return {begun, ConfigurationStep::BeginWrite};
     }
-    device::EndDeviceWrite();
-    if (!names) {
+    ConfigurationOutcome outcome;
+    if (const int result = device::WriteMacroArea(area); result != 1) {
+        outcome = {result, ConfigurationStep::WriteMacroArea};
+    }
+    for (std::size_t i = 0; outcome.ok() && i < profiles.size(); ++i) {
+        if (const int result = device::WriteKeyTableBlock(tables[i], profiles[i]); result != 1) {
+            outcome = {result, ConfigurationStep::WriteKeyTable, profiles[i]};
+        }
+    }
+    if (const int ended = device::EndDeviceWrite(); ended != 1 && outcome.ok()) {
+        outcome = {ended, ConfigurationStep::EndWrite};
+    }
+    if (outcome.ok() && !names) {
         showTextMessage(GetText("EXTRA_PROFILE_SPACE_TIGHT", language), true);
     }
-    return last == 1 ? 1 : 0;
+    return outcome;
+}
+
+void showWriteFailure(const ConfigurationOutcome& outcome) {
+    if (outcome.ok() || outcome.step == ConfigurationStep::MacroCapacity) {
+        return;
+    }
+    const int language = GetLanguageIndex();
+    showTextMessage(platform::formatText(GetText("CONFIG_WRITE_FAILED", language),
+                                         configurationStepText(outcome, language)),
+                    true);
 }
 
 }  // namespace tavrinex::model

@@ -3,24 +3,37 @@
 
 #include <filesystem>
 
+#include "model/configuration_outcome.h"
+
 namespace tavrinex::model {
 
 // Reads the key tables of the three profiles and the macro area from the
-// keyboard and writes them as an image file. 1 done, 0 failure.
-int ReadImageFromKeyboard(const std::filesystem::path& file);
+// keyboard and writes them as an image file. Every read must succeed and
+// the macro area must be whole (see macroAreaConsistent); otherwise no file
+// is written, so a file already there (the scratch file: the last state
+// read or applied) stays as it was.
+ConfigurationOutcome ReadImageFromKeyboard(const std::filesystem::path& file);
 
 // Replaces the working image with the keyboard's configuration (through the
-// scratch file), or with an empty image when it cannot be read; refreshes
-// the key buttons; unless `keepPending`, clears the pending changes.
-int ReloadFromKeyboard(bool keepPending);
+// scratch file); refreshes the key buttons; unless `keepPending`, clears
+// the pending changes. When it cannot be read the person is told and the
+// working image is empty. When the keyboard's macro area is damaged (an
+// interrupted write) the person is asked whether to write the last saved
+// configuration (the scratch file) back; otherwise the image is empty.
+ConfigurationOutcome ReloadFromKeyboard(bool keepPending);
 
 // Packs the working image into the snapshot and writes it to the keyboard:
 // all three profiles, or only the active one. Caller holds the working lock.
-// Returns the write's result (1 success).
-int MakeSnapshotAndWrite(bool allProfiles);
+ConfigurationOutcome MakeSnapshotAndWrite(bool allProfiles);
 
 // Writes the snapshot image to the keyboard: the macro area (with names
-// when they fit) and the key tables. 1 success, 0 failure.
-int writeConfiguration(bool allProfiles);
+// when they fit) and the key tables, between the opening and closing
+// commands of a write sequence. The first step that fails is the outcome;
+// nothing after it is written, except that an opened sequence is closed.
+ConfigurationOutcome writeConfiguration(bool allProfiles);
+
+// Tells the person, in a message box, that writing failed and at which
+// step (nothing for a full macro memory, which has its own message).
+void showWriteFailure(const ConfigurationOutcome& outcome);
 
 }  // namespace tavrinex::model

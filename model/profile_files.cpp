@@ -43,17 +43,20 @@ void RestoreProfiles() {
         showTextMessage(GetText("MAIN_PROMPT_INPORT", GetLanguageIndex()));
         return;
     }
+    ConfigurationOutcome written;
     {
         std::lock_guard lock(workingImageLock());
         DiscardWorkingImage();
         LoadImageFile(*file);
         SaveScratchFile(false);
-        MakeSnapshotAndWrite(true);
+        written = MakeSnapshotAndWrite(true);
         refreshKeyButtons();
     }
+    // What could not be written stays pending, so Apply can write it again.
     if (PendingChanges* pending = modelUi().pending) {
-        pending->setChangesPending(false);
+        pending->setChangesPending(!written.ok());
     }
+    showWriteFailure(written);
 }
 
 }  // namespace tavrinex::model

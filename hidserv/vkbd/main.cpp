@@ -36,8 +36,9 @@ Commands:
                           moves to the next one offered (reports 0x0401)
   consumer CODE           the keyboard reports consumer code CODE (0 to 0xFFFF),
                           e.g. 0x1811 or 0x1810 for its two states
-  fault KIND COUNT [PARAM]
-                          make the next COUNT replies misbehave. KIND:
+  fault KIND COUNT [PARAM [AFTER]]
+                          make the next COUNT replies misbehave (after AFTER
+                          more replies that behave, when given). KIND:
                             drop           the command runs, no reply comes
                             wrong-command  the reply names another command;
                                            the command does not run

@@ -1,7 +1,10 @@
 #include "model/macro_area.h"
 
+#include "model/macro_area_check.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 
 namespace tavrinex::model {
@@ -139,6 +142,54 @@ TEST(MacroArea, DamagedAreasAreReadOnlyAsFarAsTheyGo) {
     bigArea[head + 1] = 0x08;
     bigArea.resize(bigArea.size() + 4 * 100, 0);
     EXPECT_EQ(decodeMacroArea(bigArea, u"M")[0].events.size(), kMaxMacroEvents);
+}
+
+// An area whose header, offsets and macros do not fit together (the
+// keyboard pulled out part-way through a write) is told apart from a whole
+// one, however it was cut.
+TEST(MacroArea, OnlyAWholeAreaCountsAsConsistent) {
+    const MacroRecord ab = macro(u"ab", {{120, 0x01E, kPress}, {0, 0x01E, kRelease}});
+    const MacroRecord c = macro(u"c", {{10, 0x02E, kPress}});
+    const std::vector<std::uint8_t> named = encode({ab, c}, true);
+    const std::vector<std::uint8_t> plain = encode({ab, c}, false);
+    EXPECT_TRUE(macroAreaConsistent(named));
+    EXPECT_TRUE(macroAreaConsistent(plain));
+    EXPECT_TRUE(macroAreaConsistent(encode({}, true)));
+    EXPECT_TRUE(macroAreaConsistent(std::vector<std::uint8_t>(64, 0)));  // never held macros
+
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"size field larger than the area",
+         [](auto& a) { a[2] = static_cast<std::uint8_t>(a.size() + 1); }},
+        {"bytes past the last macro", [](auto& a) { a.push_back(0); }},
+        {"cut before the last macro ends",
+         [](auto& a) {
+             a.resize(a.size() - 2);
+             a[2] -= 2;
+         }},
+        {"one macro more than the offsets", [](auto& a) { a[4] = 3; }},
+        {"more than 100 macros", [](auto& a) { a[4] = 101; }},
+        {"names flag neither 0 nor 1", [](auto& a) { a[6] = 2; }},
+        {"second macro elsewhere", [](auto& a) { a[18] += 2; }},
+        {"more events than the macro holds", [](auto& a) { a[20] = 3; }},
+        {"an event count from an old body",
+         [](auto& a) {
+             a[20] = 0xD0;
+             a[21] = 0x07;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::uint8_t> area = named;
+        k.damage(area);
+        EXPECT_FALSE(macroAreaConsistent(area));
+    }
+    std::vector<std::uint8_t> nameWithoutFlag = plain;
+    nameWithoutFlag[23] = 1;  // first macro claims a name in an area without names
+    EXPECT_FALSE(macroAreaConsistent(nameWithoutFlag));
 }
 
 TEST(MacroRecord, SerialisesToItsFixedLayout) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 
 #include "app/app_shared.h"
@@ -203,6 +204,56 @@ TEST_F(CommandSet, SetCurrentProfileFollowsTheKeyboardsAnswers) {
     keyboard().clearLog();
     SetCurrentProfile(-1);
     EXPECT_EQ(keyboard().outputReportCount(), 0u);
+}
+
+// A reply that comes after the transport gave up on it (and sent the chunk
+// again) reaches the computer while a later chunk waits. It names the same
+// command, so only its offset tells it apart: taken, it would shift the rest
+// of the transfer by one chunk.
+TEST_F(CommandSet, ALateReplyInTheMiddleOfAChunkedTransferIsNotTakenForTheNextChunk) {
+    std::vector<std::uint8_t> macros(400);
+    std::iota(macros.begin(), macros.end(), 7);
+    KeyTable table{};
+    std::iota(table.begin(), table.end(), 3);
+    const std::vector<std::uint8_t> factory = area(HIDSERV_AREA_DEFAULT_KEYS);
+    struct Case {
+        const char* name;
+        std::function<int()> run;
+        std::function<void()> check;
+    };
+    KeyTable readBack{};
+    std::vector<std::uint8_t> macrosBack(macros.size());
+    const Case cases[] = {
+        {"default key table", [&] { return ReadDefaultKeyTable(readBack); },
+         [&] { EXPECT_TRUE(std::equal(readBack.begin(), readBack.end(), factory.begin())); }},
+        {"key table write", [&] { return WriteKeyTableBlock(table, 1); },
+         [&] {
+             const auto stored = area(HIDSERV_AREA_KEY_TABLES);
+             EXPECT_TRUE(std::equal(table.begin(), table.end(), stored.begin() + 378));
+         }},
+        {"key table read", [&] { return ReadKeyTableBlock(readBack, 1); },
+         [&] { EXPECT_EQ(readBack, table); }},
+        {"macro area write", [&] { return WriteMacroArea(macros); },
+         [&] {
+             const auto stored = area(HIDSERV_AREA_MACROS);
+             EXPECT_TRUE(std::equal(macros.begin(), macros.end(), stored.begin()));
+         }},
+        {"macro area read", [&] { return ReadMacroArea(macrosBack); },
+         [&] { EXPECT_EQ(macrosBack, macros); }},
+    };
+    // Each report takes 20 ms; the third chunk's first reply comes 150 ms
+    // late, after the 100 ms wait, while the fifth chunk waits.
+    keyboard().setLatencyUs(20000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        readBack.fill(0);
+        std::fill(macrosBack.begin(), macrosBack.end(), 0);
+        ASSERT_EQ(keyboard().injectFaultAfter(HIDSERV_FAULT_DELAY_REPLY, 1, 150000, 2), 1);
+        ASSERT_EQ(BeginDeviceWrite(), 1);
+        EXPECT_EQ(c.run(), 1);
+        ASSERT_EQ(EndDeviceWrite(), 1);
+        c.check();
+    }
 }
 
 }  // namespace

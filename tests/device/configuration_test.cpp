@@ -4,6 +4,7 @@
 
 #include "app/app_paths.h"
 #include "app/app_shared.h"
+#include "app/language_texts.h"
 #include "device/command_set.h"
 #include "device/virtual_keyboard_fixture.h"
 #include "model/config_image.h"
@@ -93,9 +94,9 @@ TEST_F(Configuration, AllThreeProfilesSurviveAWriteAndAReadBack) {
     setRecordString(image, 0x11, u"/usr/bin/true");
     const auto written = image.records;
 
-    ASSERT_EQ(MakeSnapshotAndWrite(true), 1);
+    ASSERT_TRUE(MakeSnapshotAndWrite(true).ok());
     EXPECT_TRUE(prompts_.shown().empty());
-    ASSERT_EQ(ReloadFromKeyboard(false), 1);
+    ASSERT_TRUE(ReloadFromKeyboard(false).ok());
     EXPECT_EQ(marks_.pending_, false);
 
     ASSERT_EQ(image.macros.size(), 2u);
@@ -126,7 +127,7 @@ TEST_F(Configuration, AllThreeProfilesSurviveAWriteAndAReadBack) {
 TEST_F(Configuration, MacrosThatDoNotFitAreNotSent) {
     appShared().macroAreaCapacity.store(0);
     prompts_.answerMessage(platform::PromptAnswer::Ok);
-    EXPECT_EQ(MakeSnapshotAndWrite(true), 0);
+    EXPECT_EQ(MakeSnapshotAndWrite(true).step, ConfigurationStep::MacroCapacity);
     EXPECT_EQ(keyboard().outputReportCount(), 0u);
     ASSERT_EQ(prompts_.shown().size(), 1u);
     EXPECT_TRUE(prompts_.shown()[0].message.topmost);
@@ -135,12 +136,12 @@ TEST_F(Configuration, MacrosThatDoNotFitAreNotSent) {
     workingImage().macros = {macro(u"a long macro name", 1, 2)};
     appShared().macroAreaCapacity.store(30);
     prompts_.answerMessage(platform::PromptAnswer::Ok);
-    EXPECT_EQ(MakeSnapshotAndWrite(true), 1);
+    EXPECT_TRUE(MakeSnapshotAndWrite(true).ok());
     EXPECT_EQ(prompts_.shown().size(), 2u);
     std::vector<std::uint8_t> area(30);
     keyboard().readArea(HIDSERV_AREA_MACROS, area.data(), 30);
     EXPECT_EQ(area[6], 0);  // names flag off
-    ASSERT_EQ(ReloadFromKeyboard(false), 1);
+    ASSERT_TRUE(ReloadFromKeyboard(false).ok());
     EXPECT_NE(workingImage().macros.at(0).name, u"a long macro name");
 }
 
@@ -148,7 +149,7 @@ TEST_F(Configuration, OnlyTheActiveProfileIsWrittenByApply) {
     keyboard().writeArea(HIDSERV_AREA_SETTINGS, 10, std::array<std::uint8_t, 1>{1}.data(), 1);
     workingImage().profileBlock(1)[0x1E] = record(KeyFunctionType::Disabled);
     workingImage().profileBlock(2)[0x1E] = record(KeyFunctionType::Disabled);
-    ASSERT_EQ(MakeSnapshotAndWrite(false), 1);
+    ASSERT_TRUE(MakeSnapshotAndWrite(false).ok());
     const auto tables = area(HIDSERV_AREA_KEY_TABLES);
     const auto defaults = area(HIDSERV_AREA_DEFAULT_KEYS);
     // Position 19 holds A.
@@ -210,7 +211,8 @@ TEST_F(Configuration, BackupAndRestore) {
 TEST_F(Configuration, WithoutAKeyboardTheWorkingImageIsEmpty) {
     workingImage().profileBlock(0)[0x1E] = record(KeyFunctionType::Disabled);
     keyboard().unplug();
-    ASSERT_EQ(ReloadFromKeyboard(true), 1);
+    // Nothing to read and nobody to tell: no keyboard is there.
+    EXPECT_EQ(ReloadFromKeyboard(true).step, ConfigurationStep::ActiveProfile);
     EXPECT_EQ(workingImage().profileBlock(0)[0x1E].type, 0);
     EXPECT_TRUE(workingImage().hasHeader);
     EXPECT_FALSE(marks_.pending_.has_value());  // kept as it was
@@ -238,6 +240,204 @@ TEST_F(Configuration, TooltipsSayWhatAKeyDoes) {
     EXPECT_EQ(marks_.pending_, true);
     EXPECT_FALSE(marks_.assigned_.at(1058));
     EXPECT_EQ(image.profileBlock(0)[0x109 + 3].type, 0);
+}
+
+// Where each command of a clean write of all three profiles falls in the
+// report log: the fault tables below break the write at those reports.
+struct WriteLayout {
+    std::vector<std::uint8_t> commands;
+    std::uint32_t indexOf(std::uint8_t command, std::size_t nth) const {
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            if (commands[i] == command && nth-- == 0) {
+                return static_cast<std::uint32_t>(i);
+            }
+        }
+        ADD_FAILURE() << "no report " << int{command};
+        return 0;
+    }
+};
+
+class ConfigurationFaults : public Configuration {
+  protected:
+    void SetUp() override {
+        Configuration::SetUp();
+        workingImage().macros = {macro(u"one", 1, 60), macro(u"two", 2, 40)};
+        for (int p = 0; p < 3; ++p) {
+            workingImage().profileBlock(p)[0x1E] = record(KeyFunctionType::PlayMacro, 2);
+        }
+        good_ = workingImage().records;
+    }
+    WriteLayout cleanWrite() {
+        keyboard().clearLog();
+        EXPECT_TRUE(MakeSnapshotAndWrite(true).ok());
+        WriteLayout layout;
+        for (const auto& frame : sentReports()) {
+            layout.commands.push_back(frame[3]);
+        }
+        return layout;
+    }
+    std::array<KeyFunctionRecord, kRecordCount> good_{};
+};
+
+// Every step of a write counts: the first that fails is the outcome, nothing
+// after it is sent, and an opened write sequence is still closed.
+TEST_F(ConfigurationFaults, TheFirstFailedStepOfAWriteIsItsOutcome) {
+    const WriteLayout layout = cleanWrite();
+    struct Case {
+        const char* name;
+        std::uint32_t failingReport;
+        ConfigurationStep step;
+        int profile;
+    };
+    const Case cases[] = {
+        {"opening the sequence", layout.indexOf(1, 0), ConfigurationStep::BeginWrite, -1},
+        {"first macro chunk", layout.indexOf(10, 0), ConfigurationStep::WriteMacroArea, -1},
+        {"a middle macro chunk", layout.indexOf(10, 4), ConfigurationStep::WriteMacroArea, -1},
+        {"profile 1's table", layout.indexOf(8, 7 + 3), ConfigurationStep::WriteKeyTable, 1},
+        {"profile 2's last chunk", layout.indexOf(8, 20), ConfigurationStep::WriteKeyTable, 2},
+        {"closing the sequence", layout.indexOf(2, 0), ConfigurationStep::EndWrite, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::uint32_t status : {0xFFu, 0xFEu}) {
+            keyboard().clearLog();
+            ASSERT_EQ(
+                keyboard().injectFaultAfter(HIDSERV_FAULT_ERROR_STATUS, 3, status, c.failingReport),
+                1);
+            const ConfigurationOutcome outcome = MakeSnapshotAndWrite(true);
+            EXPECT_EQ(outcome.step, c.step);
+            EXPECT_EQ(outcome.profile, c.profile);
+            EXPECT_EQ(outcome.result, status == 0xFF ? -102 : -103);
+            // The refused report three times, then only the closing command.
+            std::vector<std::uint8_t> sent;
+            for (const auto& frame : sentReports()) {
+                sent.push_back(frame[3]);
+            }
+            ASSERT_EQ(sent.size(), c.failingReport + 3 +
+                                       (c.step == ConfigurationStep::BeginWrite ||
+                                                c.step == ConfigurationStep::EndWrite
+                                            ? 0
+                                            : 1));
+            if (c.step != ConfigurationStep::BeginWrite) {
+                EXPECT_EQ(sent.back(), 2);
+            }
+            keyboard().injectFault(HIDSERV_FAULT_NONE, 0, 0);
+        }
+    }
+    EXPECT_TRUE(prompts_.shown().empty());  // the caller tells the person
+}
+
+// A read that fails part-way is a failed read: no file is written, and a
+// file already there keeps its bytes.
+TEST_F(ConfigurationFaults, AReadThatFailsPartWayWritesNoFile) {
+    cleanWrite();
+    const auto file = folder_ / "read.fwc";
+    ASSERT_TRUE(ReadImageFromKeyboard(file).ok());
+    const std::string before = TempFolder::read(file);
+    keyboard().clearLog();
+    ASSERT_TRUE(ReadImageFromKeyboard(file).ok());
+    WriteLayout layout;
+    for (const auto& frame : sentReports()) {
+        layout.commands.push_back(frame[3]);
+    }
+    struct Case {
+        const char* name;
+        std::uint32_t fault;
+        std::uint32_t after;
+        ConfigurationStep step;
+    };
+    const Case cases[] = {
+        {"profile 1's table refused", HIDSERV_FAULT_ERROR_STATUS, layout.indexOf(15, 9),
+         ConfigurationStep::ReadKeyTable},
+        {"the macro header refused", HIDSERV_FAULT_ERROR_STATUS, layout.indexOf(9, 0),
+         ConfigurationStep::ReadMacroArea},
+        {"a macro chunk refused", HIDSERV_FAULT_ERROR_STATUS, layout.indexOf(9, 3),
+         ConfigurationStep::ReadMacroArea},
+        {"a macro chunk never answered", HIDSERV_FAULT_DROP_REPLY, layout.indexOf(9, 3),
+         ConfigurationStep::ReadMacroArea},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(keyboard().injectFaultAfter(c.fault, 3, 0xFF, c.after), 1);
+        const ConfigurationOutcome outcome = ReadImageFromKeyboard(file);
+        EXPECT_EQ(outcome.step, c.step);
+        EXPECT_NE(outcome.result, 1);
+        EXPECT_EQ(TempFolder::read(file), before);
+        keyboard().injectFault(HIDSERV_FAULT_NONE, 0, 0);
+    }
+}
+
+// The window's reload after a failed read tells the person, shows nothing
+// of the keyboard's and keeps the scratch file (the last state read or
+// applied) as it was.
+TEST_F(ConfigurationFaults, AFailedReloadSaysSoAndKeepsTheLastSavedState) {
+    cleanWrite();
+    ASSERT_TRUE(ReloadFromKeyboard(false).ok());
+    const std::string saved = TempFolder::read(scratchFilePath());
+    ASSERT_EQ(keyboard().injectFaultAfter(HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF, 12), 1);
+    prompts_.answerMessage(platform::PromptAnswer::Ok);
+    EXPECT_FALSE(ReloadFromKeyboard(false).ok());
+    ASSERT_EQ(prompts_.messageTexts().size(), 1u);
+    EXPECT_EQ(prompts_.messageTexts()[0], GetText("CONFIG_READ_FAILED", GetLanguageIndex()));
+    EXPECT_TRUE(workingImage().macros.empty());
+    EXPECT_EQ(TempFolder::read(scratchFilePath()), saved);
+}
+
+// The keyboard pulled out in the middle of Apply: a new macro header over
+// old macro bodies. The next reload does not show that as the person's
+// macros; it offers the last saved state, and writes it back on yes.
+TEST_F(ConfigurationFaults, AMacroAreaLeftHalfWrittenIsNeverShownAsTheConfiguration) {
+    cleanWrite();
+    ASSERT_TRUE(ReloadFromKeyboard(false).ok());  // the scratch file holds this state
+    const auto good = area(HIDSERV_AREA_MACROS);
+
+    workingImage().macros = {macro(u"three", 1, 30), macro(u"four", 2, 30)};
+    keyboard().injectFault(HIDSERV_FAULT_REMOVE_AFTER, 3, 0);  // begin, two macro chunks
+    EXPECT_FALSE(MakeSnapshotAndWrite(true).ok());
+    keyboard().plug();
+    appShared().currentProfile.store(-1);
+
+    for (const auto answer : {platform::PromptAnswer::No, platform::PromptAnswer::Yes}) {
+        SCOPED_TRACE(answer == platform::PromptAnswer::Yes ? "yes" : "no");
+        workingImage().macros = {macro(u"garbage", 1, 1)};
+        prompts_.answerMessage(answer);
+        const ConfigurationOutcome outcome = ReloadFromKeyboard(false);
+        EXPECT_EQ(outcome.step, ConfigurationStep::MacroAreaDamaged);
+        ASSERT_FALSE(prompts_.messageTexts().empty());
+        EXPECT_EQ(prompts_.messageTexts().back(),
+                  GetText("CONFIG_MACROS_DAMAGED", GetLanguageIndex()));
+        if (answer == platform::PromptAnswer::No) {
+            EXPECT_TRUE(workingImage().macros.empty());  // nothing made up
+            EXPECT_NE(area(HIDSERV_AREA_MACROS), good);
+        } else {
+            ASSERT_EQ(workingImage().macros.size(), 2u);
+            EXPECT_EQ(workingImage().macros[0].events.size(), 60u);
+            for (int p = 0; p < 3; ++p) {
+                EXPECT_EQ(workingImage().profileBlock(p)[0x1E],
+                          good_[p * kRecordsPerProfile + 0x1E]);
+            }
+            EXPECT_EQ(area(HIDSERV_AREA_MACROS), good);
+            EXPECT_EQ(marks_.pending_, false);
+        }
+    }
+    EXPECT_TRUE(ReloadFromKeyboard(false).ok());
+}
+
+// A restore whose write fails keeps the restored configuration pending, so
+// Apply can write it again, and says which step failed.
+TEST_F(ConfigurationFaults, ARestoreThatCannotBeWrittenStaysPendingAndSaysSo) {
+    const auto file = folder_ / "backup.fwc";
+    prompts_.answerFile(file);
+    BackupProfiles();
+    keyboard().clearLog();
+    ASSERT_EQ(keyboard().injectFaultAfter(HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF, 3), 1);
+    prompts_.answerFile(file);
+    prompts_.answerMessage(platform::PromptAnswer::Ok);
+    RestoreProfiles();
+    EXPECT_EQ(marks_.pending_, true);
+    ASSERT_EQ(prompts_.messageTexts().size(), 1u);
+    EXPECT_NE(prompts_.messageTexts()[0].find(GetText("CONFIG_STEP_MACROS", GetLanguageIndex())),
+              std::string::npos);
 }
 
 }  // namespace

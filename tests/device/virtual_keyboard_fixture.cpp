@@ -36,6 +36,7 @@ void VirtualKeyboardTest::SetUpTestSuite() {
     lookUp("HidServVirtual_PressBankKey", controls_.pressBankKey);
     lookUp("HidServVirtual_SendConsumer", controls_.sendConsumer);
     lookUp("HidServVirtual_InjectFault", controls_.injectFault);
+    lookUp("HidServVirtual_InjectFaultAfter", controls_.injectFaultAfter);
     lookUp("HidServVirtual_ReadArea", controls_.readArea);
     lookUp("HidServVirtual_WriteArea", controls_.writeArea);
     lookUp("HidServVirtual_LedPayload", controls_.ledPayload);

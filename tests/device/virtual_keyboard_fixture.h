@@ -21,6 +21,7 @@ struct VirtualControls {
     decltype(&HidServVirtual_PressBankKey) pressBankKey = nullptr;
     decltype(&HidServVirtual_SendConsumer) sendConsumer = nullptr;
     decltype(&HidServVirtual_InjectFault) injectFault = nullptr;
+    decltype(&HidServVirtual_InjectFaultAfter) injectFaultAfter = nullptr;
     decltype(&HidServVirtual_ReadArea) readArea = nullptr;
     decltype(&HidServVirtual_WriteArea) writeArea = nullptr;
     decltype(&HidServVirtual_LedPayload) ledPayload = nullptr;

@@ -304,7 +304,7 @@ void CTavrinex_DlgProfile::onApply() {
     if (checked >= 0 && checked < kOnboardProfiles) {
         device::SetCurrentProfile(checked);
     }
-    model::ReloadFromKeyboard(false);
+    (void)model::ReloadFromKeyboard(false);
     if (checked >= 0 && checked < kOnboardProfiles) {
         // The window shows the profile that is now active, with its lighting.
         window_.markActiveProfile();

@@ -179,10 +179,12 @@ void CTavrinexDlg::onApply() {
     if (changesPending_) {
         std::lock_guard lock(model::workingImageLock());
         const int saved = model::SaveScratchFile(false);
-        const int written = model::MakeSnapshotAndWrite(false);
-        if (saved != 0 && written != 0) {
+        const model::ConfigurationOutcome written = model::MakeSnapshotAndWrite(false);
+        if (saved != 0 && written.ok()) {
             setChangesPending(false);
         }
+        // A failed write keeps the changes pending and says which step failed.
+        model::showWriteFailure(written);
     }
     // The indicator stays a moment, so that an Apply with nothing to write
     // still shows it was done.
@@ -247,7 +249,8 @@ void CTavrinexDlg::markActiveProfile() {
 }
 
 void CTavrinexDlg::onProfileMessage() {
-    model::ReloadFromKeyboard(false);
+    // A failed or damaged read is told to the person by the reload itself.
+    (void)model::ReloadFromKeyboard(false);
     markActiveProfile();
     lighting::LoadLightingAfterAttach();
     refreshLighting();
