@@ -73,7 +73,7 @@ int BeginDeviceWrite() {
 
 int EndDeviceWrite() {
     // Give the keyboard time to finish storing what the sequence wrote.
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(transportTimings().storePause);
     return transact(Command::EndWrite, 0, 0).result;
 }
 

@@ -71,6 +71,13 @@ BindOutcome bindHidServ(const std::filesystem::path& library) {
     return {BindResult::Bound, {}};
 }
 
+void bindHidServEntryPoints(const HidServLibrary& library) {
+    std::lock_guard lock(g_bindMutex);
+    g_bound.store(nullptr);
+    g_library = library;
+    g_bound.store(&g_library);
+}
+
 const HidServLibrary* hidServ() {
     return g_bound.load();
 }

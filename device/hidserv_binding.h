@@ -37,6 +37,11 @@ struct BindOutcome {
 // stays unbound and the outcome says why.
 BindOutcome bindHidServ(const std::filesystem::path& library);
 
+// Binds entry points that live in this process instead of a loaded library
+// (a fuzzer's scripted keyboard), replacing any earlier binding. Init is not
+// called.
+void bindHidServEntryPoints(const HidServLibrary& library);
+
 // "libhidserv.so" in `folder` (the executable's folder).
 std::filesystem::path hidServLibraryPath(const std::filesystem::path& folder);
 

@@ -21,6 +21,9 @@ struct TransportTimings {
     std::chrono::milliseconds replyWait{1000};
     std::chrono::milliseconds retryPause{10};
     std::chrono::milliseconds busyPause{1001};
+    // Before the command that closes a write sequence: the keyboard stores
+    // what the sequence wrote.
+    std::chrono::milliseconds storePause{10};
 };
 
 // Where the library's callback hands a command reply to the transaction
