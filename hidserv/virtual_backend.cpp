@@ -1,8 +1,10 @@
 #include "hidserv/virtual_backend.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "hidserv/backend.h"
@@ -74,6 +76,15 @@ class VirtualBackend final : public Backend {
             return true;
         }
         keyboard_->attach(&sink);
+        // A fault armed from the start ("KIND COUNT [PARAM [AFTER]]"): a test
+        // breaks a program's command in its middle, before any control
+        // socket could be reached.
+        if (const char* fault = std::getenv("HIDSERV_VIRTUAL_FAULT"); fault != nullptr && *fault) {
+            const std::string answer = answerControlLine(*keyboard_, std::string("fault ") + fault);
+            if (answer != "ok") {
+                std::fprintf(stderr, "hidserv: HIDSERV_VIRTUAL_FAULT: %s\n", answer.c_str());
+            }
+        }
         if (const auto socket = controlSocketPath()) {
             VirtualKeyboard* keyboard = keyboard_.get();
             server_.start(*socket, [keyboard](std::string_view line) {

@@ -1,5 +1,6 @@
 #include "hidserv/virtual_keyboard.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tavrinex::hidserv {
@@ -99,6 +100,11 @@ int VirtualKeyboard::writeOutput(const Collection& collection,
             due += std::chrono::microseconds(faults_.delayUs);
         }
         if (send) {
+            // One report per interval on the way in, in order: an answer
+            // held back leaves the ones after it at least an interval
+            // behind it, as on a USB interrupt endpoint.
+            due = std::max(due, lastReplyDue_ + std::chrono::microseconds(latencyUs_.load()));
+            lastReplyDue_ = due;
             deliver(kControlCollection, reply, due);
         }
         if (faults_.removeAfter > 0 && --faults_.removeAfter == 0) {

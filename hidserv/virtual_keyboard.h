@@ -137,7 +137,8 @@ class VirtualKeyboard {
     std::mutex mutex_;  // guards everything below
     VirtualFirmware firmware_;
     Faults faults_;
-    bool dirty_ = false;  // memory changed since it was last stored or read
+    Clock::time_point lastReplyDue_{};  // when the last control reply is due
+    bool dirty_ = false;                // memory changed since it was last stored or read
     FileIdentity fileSeen_;
     bool storeFailed_ = false;
     bool started_ = false;  // the first reading of the file is done

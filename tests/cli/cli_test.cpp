@@ -5,7 +5,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -351,6 +353,132 @@ TEST_F(Tavrinexctl, ProfileSwitchesTheActiveProfile) {
     EXPECT_EQ(memory().area(hidserv::Area::Settings)[10], 2);
     EXPECT_EQ(run({"--help"}).code, 0);
     EXPECT_EQ(run({"key", "--help"}).code, 0);
+}
+
+// A keyboard that breaks a command in its middle: the tool says which step
+// failed and exits 1, and nothing after the failure is written.
+class TavrinexctlFaults : public Tavrinexctl {
+  protected:
+    void TearDown() override { ::unsetenv("HIDSERV_VIRTUAL_FAULT"); }
+    // Four macros of 200 events: the macro area takes about 60 reports.
+    void addMacros() {
+        for (const char* name : {"one", "two", "three", "four"}) {
+            std::string events;
+            for (int i = 0; i < 100; ++i) {
+                events += "A down 10, A up 10, ";
+            }
+            events.resize(events.size() - 2);
+            ok({"macro", "add", name, events});
+        }
+    }
+    Outcome faulted(const std::string& fault, std::vector<std::string> args) const {
+        ::setenv("HIDSERV_VIRTUAL_FAULT", fault.c_str(), 1);
+        args.insert(args.begin(), "--virtual");
+        Outcome outcome = run(args);
+        ::unsetenv("HIDSERV_VIRTUAL_FAULT");
+        return outcome;
+    }
+};
+
+// Reports a command sends before the whole configuration is read: the
+// factory table (7), the settings block twice; then 21 key-table chunks and
+// the macro area's header.
+constexpr int kBeforeKeyTables = 9;
+constexpr int kBeforeMacroBody = kBeforeKeyTables + 21 + 1;
+
+TEST_F(TavrinexctlFaults, AFailedStepIsNamedAndNothingAfterItIsWritten) {
+    addMacros();
+    const std::string file = (folder_ / "all.fwc").string();
+    ok({"backup", file});
+    const auto area = memory().area(hidserv::Area::Macros);
+    const int n = static_cast<int>(((area[2] | area[3] << 8) + 55) / 56);  // macro chunks
+    ok({"key", "A", "disable"});
+    const hidserv::VirtualMemory before = memory();
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string fault;
+        const char* step;
+        bool keyTablesKept;
+    };
+    const std::string refused = "error-status 3 255 ";
+    const Case cases[] = {
+        {"restore, a macro chunk refused",
+         {"restore", file},
+         refused + std::to_string(kBeforeKeyTables + 1 + 5),
+         "writing the macro area",
+         true},
+        {"restore, profile 1's table refused",
+         {"restore", file},
+         refused + std::to_string(kBeforeKeyTables + 1 + n + 7 + 2),
+         "writing the key table of profile 1",
+         false},
+        {"key, the macro area refused while read",
+         {"key", "B", "disable"},
+         refused + std::to_string(kBeforeMacroBody + 4),
+         "reading the macro area",
+         true},
+        {"key, the closing command refused",
+         {"key", "B", "disable"},
+         refused + std::to_string(kBeforeMacroBody + n + 1 + n + 21),
+         "finishing the write",
+         false},
+        {"backup, a key table never answered",
+         {"backup", (folder_ / "new.fwc").string()},
+         "drop 3 0 " + std::to_string(kBeforeKeyTables + 10),
+         "reading the key table of profile 1",
+         true},
+    };
+    ASSERT_GT(n, 50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = faulted(c.fault, c.args);
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_NE(outcome.err.find(c.step), std::string::npos) << outcome.err;
+        if (c.keyTablesKept) {
+            EXPECT_TRUE(std::ranges::equal(memory().area(hidserv::Area::KeyTables),
+                                           before.area(hidserv::Area::KeyTables)));
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "new.fwc"));
+        ok({"restore", file});
+        ok({"key", "A", "disable"});
+    }
+}
+
+// The answer to a chunk comes after the tool has asked again, while a later
+// chunk of the same read waits: it is not taken for that chunk's answer, so
+// the macros written back are the keyboard's own, byte for byte.
+TEST_F(TavrinexctlFaults, ALateAnswerDoesNotShiftTheMacrosReadBack) {
+    addMacros();
+    ok({"key", "A", "disable"});
+    const auto macros = memory().area(hidserv::Area::Macros);
+    ::setenv("HIDSERV_VIRTUAL_LATENCY_US", "5000", 1);
+    const Outcome outcome =
+        faulted("delay 1 1050000 " + std::to_string(kBeforeMacroBody + 2), {"key", "B", "disable"});
+    ::unsetenv("HIDSERV_VIRTUAL_LATENCY_US");
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_TRUE(std::ranges::equal(memory().area(hidserv::Area::Macros), macros));
+}
+
+// Bytes from the keyboard are untrusted: an active profile of 255 is no
+// index into the profiles.
+TEST_F(TavrinexctlFaults, AnActiveProfileOutsideTheThreeIsUnknown) {
+    ok({"profile", "0"});
+    hidserv::VirtualMemory memory = this->memory();
+    memory.settings[10] = 255;
+    hidserv::FileIdentity identity;
+    ASSERT_TRUE(hidserv::storeState(folder_ / "keyboard.state", memory, identity));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--virtual", "keys"},
+          std::vector<std::string>{"--virtual", "key", "A", "disable"},
+          std::vector<std::string>{"--virtual", "lighting", "show"}}) {
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.code, 1) << args[1];
+        EXPECT_NE(outcome.err.find("active profile"), std::string::npos) << outcome.err;
+    }
+    ok({"profile", "1"});
+    EXPECT_EQ(ok({"profile"}).out, "1\n");
 }
 
 }  // namespace

@@ -145,7 +145,9 @@ TEST_F(VirtualKeyboardTest, EachFaultAffectsTheNextReplyOnly) {
         ASSERT_EQ(send(keyboard, switchToProfile1()), 1);
         auto reports = sink_.reports();
         ASSERT_EQ(reports.size(), c.replied ? 1u : 0u);
+        Clock::time_point lastDue = before;
         if (c.replied) {
+            lastDue = reports[0].deliverAt;
             EXPECT_EQ(reports[0].bytes[3], c.replyCommand);
             EXPECT_EQ(reports[0].bytes[7], c.replyStatus);
             EXPECT_GE(reports[0].deliverAt - before, c.extraDelay);
@@ -153,9 +155,10 @@ TEST_F(VirtualKeyboardTest, EachFaultAffectsTheNextReplyOnly) {
         EXPECT_EQ(keyboard.readArea(Area::Settings)[kSettingsActiveProfile], c.commandRan ? 1 : 0);
         EXPECT_EQ(keyboard.outputReportCount(), 1u);  // the report was taken either way
 
-        // Used up: the next reply is whole and not held back.
+        // Used up: the next reply is whole and not held back itself; it
+        // only follows the one before it, as replies come in order.
         sink_.clear();
-        const auto again = Clock::now();
+        const auto again = std::max(Clock::now(), lastDue);
         ASSERT_EQ(send(keyboard, request(command::kReadSettings, 44, 0)), 1);
         reports = sink_.reports();
         ASSERT_EQ(reports.size(), 1u);

@@ -210,6 +210,34 @@ class ProfileBarTest : public QObject {
         QVERIFY(takeSent().empty());
     }
 
+    // The keyboard refuses a write in the middle of Apply: the person is told
+    // which step failed, the change stays pending, and the next Apply writes it.
+    void aFailedApplyKeepsTheChangeAndSaysWhichStepFailed() {
+        {
+            std::lock_guard lock(model::workingImageLock());
+            model::workingImage().profileBlock(0)[0x1E].type = 1;  // A disabled
+        }
+        window_->setChangesPending(true);
+        const std::vector<std::uint8_t> tables = area(HIDSERV_AREA_KEY_TABLES);
+        // Opening the sequence and the macro area pass; the key table's
+        // second chunk is refused three times.
+        QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF, 3), 1);
+        prompts_->answerMessage(platform::PromptAnswer::Ok);
+        click(id::kApply);
+        QCOMPARE(prompts_->messageTexts().size(), std::size_t{1});
+        const int language = GetLanguageIndex();
+        QVERIFY(prompts_->messageTexts()[0].find(GetText("CONFIG_STEP_KEYS", language)) !=
+                std::string::npos);
+        QVERIFY(window_->changesPending());
+        QVERIFY(window_->button(id::kApply)->isEnabled());
+
+        click(id::kApply);
+        QVERIFY(!window_->changesPending());
+        QCOMPARE(prompts_->messageTexts().size(), std::size_t{1});
+        QVERIFY(area(HIDSERV_AREA_KEY_TABLES) != tables);
+        QCOMPARE(area(HIDSERV_AREA_KEY_TABLES).at(19 * 3), std::uint8_t{0});  // A disabled
+    }
+
     void theReportRateIsOneWriteOfTheShownProfile() {
         lighting::lightingState().shownProfile = 2;
         click(1170);  // value 3

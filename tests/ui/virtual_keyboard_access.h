@@ -29,11 +29,12 @@ struct VirtualKeyboardAccess {
     TAVRINEX_VIRTUAL_CONTROL(outputReportCount, HidServVirtual_OutputReportCount);
     TAVRINEX_VIRTUAL_CONTROL(outputReport, HidServVirtual_OutputReport);
     TAVRINEX_VIRTUAL_CONTROL(clearLog, HidServVirtual_ClearLog);
+    TAVRINEX_VIRTUAL_CONTROL(injectFaultAfter, HidServVirtual_InjectFaultAfter);
 #undef TAVRINEX_VIRTUAL_CONTROL
 
     bool complete() const {
         return reset && plug && unplug && pressBankKey && sendConsumer && readArea && writeArea &&
-               ledPayload && outputReportCount && outputReport && clearLog;
+               ledPayload && outputReportCount && outputReport && clearLog && injectFaultAfter;
     }
     // The bytes of one memory area (HIDSERV_AREA_…).
     std::vector<std::uint8_t> area(std::uint32_t which) const {
