@@ -231,9 +231,21 @@ class ProfileBarTest : public QObject {
         QVERIFY(window_->changesPending());
         QVERIFY(window_->button(id::kApply)->isEnabled());
 
+        // Nor does a switch to another profile go ahead while the change
+        // could not be written: Apply would then write the other profile.
+        QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_ERROR_STATUS, 1000, 0xFF, 0), 1);
+        prompts_->answerMessage(platform::PromptAnswer::Yes);
+        prompts_->answerMessage(platform::PromptAnswer::Ok);
+        click(id::kProfile1 + 1);
+        QCOMPARE(prompts_->messageTexts().size(), std::size_t{3});
+        QCOMPARE(area(HIDSERV_AREA_SETTINGS).at(10), std::uint8_t{0});
+        QVERIFY(window_->changesPending());
+        QVERIFY(window_->button(id::kProfile1)->isChecked());
+
+        QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_NONE, 0, 0, 0), 1);
         click(id::kApply);
         QVERIFY(!window_->changesPending());
-        QCOMPARE(prompts_->messageTexts().size(), std::size_t{1});
+        QCOMPARE(prompts_->messageTexts().size(), std::size_t{3});
         QVERIFY(area(HIDSERV_AREA_KEY_TABLES) != tables);
         QCOMPARE(area(HIDSERV_AREA_KEY_TABLES).at(19 * 3), std::uint8_t{0});  // A disabled
     }

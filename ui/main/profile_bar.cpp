@@ -82,6 +82,11 @@ int CTavrinexDlg::selectProfile(int profile) {
         askingProfileQuestion_ = false;
         if (answer == platform::PromptAnswer::Yes) {
             onApply();
+            if (changesPending_) {
+                // The write failed and the person was told. After a switch,
+                // Apply writes the other profile: the change would be lost.
+                return 0;
+            }
         } else {
             setChangesPending(false);
             if (device::GetCurrentProfile() >= 0) {
