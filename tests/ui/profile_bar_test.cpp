@@ -233,7 +233,15 @@ class ProfileBarTest : public QObject {
 
         // Nor does a switch to another profile go ahead while the change
         // could not be written: Apply would then write the other profile.
-        QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_ERROR_STATUS, 1000, 0xFF, 0), 1);
+        // A profile button first reads that profile's lighting: as many
+        // reports as the active one's button sends.
+        keyboard_->clearLog();
+        click(id::kProfile1);
+        const std::uint32_t lighting = keyboard_->outputReportCount();
+        QVERIFY(lighting > 0);
+        // Then Apply: opening the sequence, the macro area, and the key
+        // table's first chunk is refused.
+        QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF, lighting + 2), 1);
         prompts_->answerMessage(platform::PromptAnswer::Yes);
         prompts_->answerMessage(platform::PromptAnswer::Ok);
         click(id::kProfile1 + 1);
@@ -242,7 +250,6 @@ class ProfileBarTest : public QObject {
         QVERIFY(window_->changesPending());
         QVERIFY(window_->button(id::kProfile1)->isChecked());
 
-        QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_NONE, 0, 0, 0), 1);
         click(id::kApply);
         QVERIFY(!window_->changesPending());
         QCOMPARE(prompts_->messageTexts().size(), std::size_t{3});
