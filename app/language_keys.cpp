@@ -219,6 +219,7 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "EXTRA_PROFILE_SPACE_TIGHT", TextArgument::None},
     {TextSection::Text, "PROFILE_FORMAT_ERROR", TextArgument::String},
     {TextSection::Text, "MAIN_PROMPT_INPORT", TextArgument::None},
+    {TextSection::Text, "PROFILE_FILE_NOT_REGULAR", TextArgument::String},
     // Tray icon, tray menu and about dialog
     {TextSection::Text, "KEYBOARD_TRAY_DESC", TextArgument::None},
     {TextSection::Text, "MENU_11", TextArgument::None},
