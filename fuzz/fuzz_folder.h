@@ -1,0 +1,47 @@
+#pragma once
+// A private folder for fuzz targets whose input is a file the program reads
+// by name (settings, language and colour files): made once per process and
+// removed at exit.
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/atomic_file.h"
+
+namespace tavrinex::fuzzing {
+
+inline const std::filesystem::path& fuzzFolder() {
+    static const std::filesystem::path folder = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tavrinex-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        static const std::string removed = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(removed, ignored);
+        });
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
+
+// Replaces `name` in the folder with the input (a new file each time, so
+// the parsed-file cache never hands out the previous input).
+inline std::filesystem::path writeInput(const std::string& name, const std::uint8_t* data,
+                                        std::size_t size) {
+    const std::filesystem::path file = fuzzFolder() / name;
+    if (!platform::writeFileAtomically(
+            file, std::string_view(reinterpret_cast<const char*>(data), size))) {
+        std::abort();
+    }
+    return file;
+}
+
+}  // namespace tavrinex::fuzzing
