@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
-
-#include "platform/atomic_file.h"
 
 namespace tavrinex::fuzzing {
 
@@ -32,15 +31,22 @@ inline const std::filesystem::path& fuzzFolder() {
     return folder;
 }
 
-// Replaces `name` in the folder with the input (a new file each time, so
-// the parsed-file cache never hands out the previous input).
+// Replaces `name` in the folder with the input: written beside it and
+// renamed over it, so that the file is new each time and the parsed-file
+// cache never hands out the previous input. Not flushed to disk: nothing
+// here needs to outlive the process.
 inline std::filesystem::path writeInput(const std::string& name, const std::uint8_t* data,
                                         std::size_t size) {
     const std::filesystem::path file = fuzzFolder() / name;
-    if (!platform::writeFileAtomically(
-            file, std::string_view(reinterpret_cast<const char*>(data), size))) {
-        std::abort();
+    const std::filesystem::path next = fuzzFolder() / (name + ".next");
+    {
+        std::ofstream out(next, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out) {
+            std::abort();
+        }
     }
+    std::filesystem::rename(next, file);
     return file;
 }
 

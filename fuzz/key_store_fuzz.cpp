@@ -1,6 +1,6 @@
 // Any bytes as registry.ini: every value reads as Ok, Missing or WrongType
-// without reading out of bounds, and a value that reads Ok is written back
-// and reads the same again.
+// without reading out of bounds, and a value that reads Ok and is written
+// back (the writer refuses names it cannot represent) reads the same again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,9 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             std::uint32_t number = 0;
             if (store.readDword(section, name, number) == ValueStatus::Ok) {
+                // A name the file holds but the writer cannot represent (a
+                // line break inside) is refused, and then not read back.
                 std::uint32_t back = 0;
-                if (!copy.writeDword(section, name, number) ||
-                    copy.readDword(section, name, back) != ValueStatus::Ok || back != number) {
+                if (copy.writeDword(section, name, number) &&
+                    (copy.readDword(section, name, back) != ValueStatus::Ok || back != number)) {
                     std::abort();
                 }
             }

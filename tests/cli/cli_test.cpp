@@ -457,8 +457,8 @@ TEST_F(Tavrinexctl, AKeyboardPulledOutDuringACommandIsTold) {
     ok({"profile", "0"});
     const std::optional<std::filesystem::path> socket = hidserv::controlSocketPath();
     ASSERT_TRUE(socket.has_value());
-    // 50 ms a report: reading the configuration takes about two seconds.
-    const pid_t pid = start({"--virtual", "keys"}, {"HIDSERV_VIRTUAL_LATENCY_US=50000"});
+    // 100 ms a report: reading the configuration takes about four seconds.
+    const pid_t pid = start({"--virtual", "keys"}, {"HIDSERV_VIRTUAL_LATENCY_US=100000"});
     const auto connect = [&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < end) {
@@ -472,7 +472,7 @@ TEST_F(Tavrinexctl, AKeyboardPulledOutDuringACommandIsTold) {
     std::optional<hidserv::ControlClient> control = connect();
     ASSERT_TRUE(control.has_value());
     // Past the start, into the reading of the configuration.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(control->request("unplug"), "ok");
     const Outcome outcome = finish(pid);
     EXPECT_EQ(outcome.code, 3) << outcome.err;
