@@ -42,7 +42,7 @@ int openKeyboard(const Invocation& invocation, KeyboardSession& session);
 // False (with a message on stderr) for a bad value.
 bool takeProfileOption(std::vector<std::string>& args, int& profile);
 
-// Rows of text in aligned columns.
+// Rows of text in aligned columns, control characters escaped.
 std::string alignedRows(const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace tavrinex::cli

@@ -5,12 +5,14 @@
 #include "app/app_shared.h"
 #include "cli/cli_values.h"
 #include "cli/commands.h"
+#include "cli/deadline.h"
 #include "cli/json_writer.h"
 #include "device/command_set.h"
 #include "lighting/lighting_device.h"
 #include "model/config_image.h"
 #include "model/configuration_io.h"
 #include "model/image_file.h"
+#include "platform/file_target.h"
 
 namespace tavrinex::cli {
 
@@ -134,13 +136,24 @@ int runBackup(const Invocation& invocation) {
     if (invocation.args.size() != 1) {
         return usageFailure("backup takes the name of the file to write");
     }
+    const std::filesystem::path file = invocation.args[0];
+    // Only a regular file or a new name is written: a FIFO, a device node,
+    // a folder or a symbolic link would be replaced by the new file.
+    if (const platform::FileCheck target = platform::checkReplaceableFile(file); !target.ok()) {
+        return usageFailure(platform::describeFileProblem(target, file, true) +
+                            "; backup writes a regular file or a new name");
+    }
     KeyboardSession session;
     if (const int code = openKeyboard(invocation, session); code != kExitOk) {
         return code;
     }
-    if (const model::ConfigurationOutcome read = model::ReadImageFromKeyboard(invocation.args[0]);
-        !read.ok()) {
-        return configurationFailure(read);
+    if (const int code = loadWorkingImageFromKeyboard(); code != kExitOk) {
+        return code;
+    }
+    // The keyboard has answered everything; the file is written whole.
+    disarmDeadline();
+    if (const platform::FileCheck saved = model::saveImageFileChecked(file, true); !saved.ok()) {
+        return usageFailure(platform::describeFileProblem(saved, file, true));
     }
     return kExitOk;
 }
@@ -150,7 +163,11 @@ int runRestore(const Invocation& invocation) {
         return usageFailure("restore takes the name of a profile file");
     }
     const std::filesystem::path file = invocation.args[0];
-    // The file is checked before the keyboard is touched.
+    // The file is checked before the keyboard is touched: it must be a
+    // regular file (opened without waiting, so a FIFO cannot hold the tool).
+    if (const platform::FileCheck source = platform::checkReadableFile(file); !source.ok()) {
+        return usageFailure(platform::describeFileProblem(source, file, false));
+    }
     const int valid = model::ValidateImageFile(file);
     if (valid <= 0) {
         return usageFailure(valid == -2 ? "cannot read " + file.string()

@@ -2,11 +2,21 @@
 
 #include <cstdio>
 
+#include "cli/terminal_text.h"
+
 namespace tavrinex::cli {
 
 std::string jsonQuote(std::string_view text) {
     std::string out = "\"";
-    for (char c : text) {
+    char escape[8];
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t length = 0;
+        char32_t c = decodeUtf8At(text, pos, length);
+        if (length == 0) {
+            // Not UTF-8: the replacement character keeps the document valid.
+            c = 0xFFFD;
+            length = 1;
+        }
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -24,14 +34,16 @@ std::string jsonQuote(std::string_view text) {
                 out += "\\t";
                 break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escape[8];
+                // Control characters (and the bidirectional ones, which a
+                // terminal showing the document would act on) as \u escapes.
+                if (isTerminalControl(c) || c == 0xFFFD) {
                     std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
                     out += escape;
                 } else {
-                    out += c;
+                    out.append(text.substr(pos, length));
                 }
         }
+        pos += length;
     }
     out += '"';
     return out;

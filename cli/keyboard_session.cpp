@@ -9,6 +9,7 @@
 #include "app/app_paths.h"
 #include "app/app_shared.h"
 #include "cli/cli_values.h"
+#include "cli/terminal_text.h"
 #include "device/device_events.h"
 #include "device/hidserv_binding.h"
 #include "device/transport.h"
@@ -23,7 +24,7 @@
 namespace tavrinex::cli {
 
 platform::PromptAnswer StderrPrompts::showMessage(const platform::MessageRequest& request) {
-    std::fprintf(stderr, "tavrinexctl: %s\n", request.text.c_str());
+    std::fprintf(stderr, "tavrinexctl: %s\n", terminalSafe(request.text).c_str());
     switch (request.buttons) {
         case platform::MessageButtons::Ok:
             return platform::PromptAnswer::Ok;
@@ -45,8 +46,17 @@ void setUpProcess(StderrPrompts& prompts) {
 }
 
 int keyboardFailure(const std::string& what, int result) {
+    // A keyboard that is gone by now was pulled out while the command ran.
+    // The library's count decides, not the result alone: the transport's
+    // "no keyboard" (0) also covers a failed wait, and callers pass 0 for
+    // failures of whole sequences.
+    if (device::AttachedKeyboardCount() <= 0) {
+        std::fprintf(stderr, "tavrinexctl: %s: the keyboard was disconnected\n",
+                     terminalSafe(what).c_str());
+        return kExitNoKeyboard;
+    }
     std::fprintf(stderr, "tavrinexctl: %s: the keyboard refused or did not answer (result %d)\n",
-                 what.c_str(), result);
+                 terminalSafe(what).c_str(), result);
     return kExitKeyboard;
 }
 
@@ -65,7 +75,7 @@ int configurationFailure(const model::ConfigurationOutcome& outcome) {
 }
 
 int usageFailure(const std::string& message) {
-    std::fprintf(stderr, "tavrinexctl: %s\n", message.c_str());
+    std::fprintf(stderr, "tavrinexctl: %s\n", terminalSafe(message).c_str());
     return kExitUsage;
 }
 

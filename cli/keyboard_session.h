@@ -44,12 +44,15 @@ class KeyboardSession {
     int keyboards_ = 0;
 };
 
-// "the keyboard refused or did not answer (result N)" on stderr; kExitKeyboard.
+// "the keyboard refused or did not answer (result N)" on stderr and
+// kExitKeyboard; when no keyboard is attached any more (the transport then
+// reports 0, "no keyboard"), "the keyboard was disconnected" and
+// kExitNoKeyboard. Control characters in `what` are escaped.
 int keyboardFailure(const std::string& what, int result);
 // The step that failed reading or writing the whole configuration, on
 // stderr; kExitKeyboard.
 int configurationFailure(const model::ConfigurationOutcome& outcome);
-// Message on stderr; kExitUsage.
+// Message on stderr, control characters escaped; kExitUsage.
 int usageFailure(const std::string& message);
 
 // Reads the configuration of all three profiles into the working image.

@@ -5,7 +5,9 @@
 
 #include "cli/cli_values.h"
 #include "cli/commands.h"
+#include "cli/deadline.h"
 #include "cli/keyboard_session.h"
+#include "cli/terminal_text.h"
 
 namespace tavrinex::cli {
 
@@ -41,8 +43,10 @@ const std::vector<Command>& commands() {
 
 namespace {
 
+constexpr unsigned kMaxTimeoutSeconds = 86400;
+
 constexpr char kUsage[] =
-    "usage: tavrinexctl [--virtual] [--json] COMMAND [ARGUMENTS]\n"
+    "usage: tavrinexctl [--virtual] [--json] [--timeout SECONDS] COMMAND [ARGUMENTS]\n"
     "       tavrinexctl --help | --version | COMMAND --help\n";
 
 void printHelp() {
@@ -51,23 +55,39 @@ void printHelp() {
         "\nConfigures the Brellic Vornex-X keyboard from scripts.\n"
         "  --virtual  use the virtual keyboard instead of the one on USB\n"
         "  --json     print one JSON document (info, profile, keys, macros, lighting show)\n"
+        "  --timeout SECONDS\n"
+        "             end the command with exit code 1 when it has not finished after\n"
+        "             SECONDS (default 60; 0: no limit); a file being written is never\n"
+        "             left half-written\n"
         "\ncommands:\n",
         stdout);
     for (const Command& command : commands()) {
         std::printf("  %s %s\n      %s\n", command.name, command.usage, command.help);
     }
     std::fputs(
-        "\nexit codes: 0 done, 1 the keyboard refused or did not answer, 2 bad usage or input,\n"
-        "            3 no keyboard attached, 4 Tavrinex is already running\n",
+        "\nexit codes: 0 done, 1 the keyboard refused or did not answer (in time), 2 bad usage\n"
+        "            or input, or a file that cannot be read or written, 3 no keyboard\n"
+        "            attached (or it was disconnected), 4 Tavrinex is already running\n",
         stdout);
 }
 
 int run(int argc, char** argv) {
     Invocation invocation;
+    unsigned timeout = kDefaultTimeoutSeconds;
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         const std::string option = argv[i];
-        if (option == "--virtual") {
+        if (option == "--timeout" || option.starts_with("--timeout=")) {
+            const std::string value =
+                option == "--timeout" ? (i + 1 < argc ? argv[++i] : "") : option.substr(10);
+            const auto seconds = parseNumber(value, 0, kMaxTimeoutSeconds);
+            if (!seconds) {
+                std::fprintf(stderr, "tavrinexctl: --timeout takes 0 to %u seconds\n",
+                             kMaxTimeoutSeconds);
+                return kExitUsage;
+            }
+            timeout = static_cast<unsigned>(*seconds);
+        } else if (option == "--virtual") {
             invocation.virtualKeyboard = true;
         } else if (option == "--json") {
             invocation.json = true;
@@ -78,7 +98,8 @@ int run(int argc, char** argv) {
             std::printf("tavrinexctl %s\n", TAVRINEX_VERSION);
             return kExitOk;
         } else {
-            std::fprintf(stderr, "tavrinexctl: unknown option %s\n%s", argv[i], kUsage);
+            std::fprintf(stderr, "tavrinexctl: unknown option %s\n%s",
+                         terminalSafe(argv[i]).c_str(), kUsage);
             return kExitUsage;
         }
     }
@@ -102,9 +123,11 @@ int run(int argc, char** argv) {
         }
         StderrPrompts prompts;
         setUpProcess(prompts);
+        const Deadline deadline(timeout);
         return command.run(invocation);
     }
-    std::fprintf(stderr, "tavrinexctl: unknown command \"%s\"\n%s", name.c_str(), kUsage);
+    std::fprintf(stderr, "tavrinexctl: unknown command \"%s\"\n%s", terminalSafe(name).c_str(),
+                 kUsage);
     return kExitUsage;
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "cli/commands.h"
+#include "cli/terminal_text.h"
 
 namespace tavrinex::cli {
 namespace {
@@ -16,7 +17,17 @@ std::size_t width(const std::string& text) {
 
 }  // namespace
 
-std::string alignedRows(const std::vector<std::vector<std::string>>& rows) {
+std::string alignedRows(const std::vector<std::vector<std::string>>& raw) {
+    // Names and texts come from the keyboard and from files: a control
+    // character in them is shown, never sent to the terminal.
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(raw.size());
+    for (const auto& row : raw) {
+        std::vector<std::string>& safe = rows.emplace_back();
+        for (const std::string& cell : row) {
+            safe.push_back(terminalSafe(cell));
+        }
+    }
     std::vector<std::size_t> widths;
     for (const auto& row : rows) {
         widths.resize(std::max(widths.size(), row.size()));

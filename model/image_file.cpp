@@ -18,8 +18,11 @@ namespace tavrinex::model {
 
 namespace {
 
-bool writeFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
-    return platform::writeFileAtomically(
+// Image files are written where the user chose: only a regular file or a
+// new name is replaced.
+platform::FileCheck writeFile(const std::filesystem::path& file,
+                              const std::vector<std::uint8_t>& bytes) {
+    return platform::replaceRegularFile(
         file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
@@ -56,7 +59,7 @@ int BuildEmptyImage(const std::filesystem::path* file) {
     }
     ConfigImage image;
     buildEmptyHeaderBlock(image);
-    return writeFile(*file, serializeHeaderBlock(image, 0, 0)) ? 1 : 0;
+    return writeFile(*file, serializeHeaderBlock(image, 0, 0)).ok() ? 1 : 0;
 }
 
 void DiscardWorkingImage() {
@@ -129,7 +132,7 @@ int LoadImageFile(const std::filesystem::path& file) {
                           workingImage());
 }
 
-int SaveImageFile(const std::filesystem::path& file, bool takeLock) {
+platform::FileCheck saveImageFileChecked(const std::filesystem::path& file, bool takeLock) {
     std::unique_lock lock(workingImageLock(), std::defer_lock);
     if (takeLock) {
         lock.lock();
@@ -138,7 +141,11 @@ int SaveImageFile(const std::filesystem::path& file, bool takeLock) {
     if (!image.hasHeader) {
         buildEmptyHeaderBlock(image);
     }
-    return writeFile(file, serializeImageFile(image)) ? 1 : 0;
+    return writeFile(file, serializeImageFile(image));
+}
+
+int SaveImageFile(const std::filesystem::path& file, bool takeLock) {
+    return saveImageFileChecked(file, takeLock).ok() ? 1 : 0;
 }
 
 int SaveScratchFile(bool takeLock) {
@@ -155,7 +162,9 @@ int ValidateImageFile(const std::filesystem::path& file) {
     if (::stat(file.c_str(), &info) != 0) {
         return 0;
     }
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO would otherwise wait here for a writer. It is
+    // refused below with everything else that is not a regular file.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         return -2;
     }

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "model/config_image.h"
+#include "platform/file_target.h"
 
 namespace tavrinex::model {
 
@@ -21,7 +22,8 @@ int loadImageBytes(std::span<const std::uint8_t> bytes, ConfigImage& image);
 // The scratch file: "$Profile0" in the per-user folder.
 std::filesystem::path scratchFilePath();
 
-// An empty image: with a path, its 32832 bytes are written to that file;
+// An empty image (the path, as for SaveImageFile, a regular file or a new
+// name): with a path, its 32832 bytes are written to that file;
 // without, its header block becomes the working image's (the caller has
 // emptied the macro list and strings). 1 done, 0 failure.
 int BuildEmptyImage(const std::filesystem::path* file);
@@ -34,14 +36,19 @@ int BuildEmptyImage(const std::filesystem::path* file);
 // the working image then gets the empty header block).
 int LoadImageFile(const std::filesystem::path& file);
 
-// Writes the working image as a file, replacing the old one atomically.
+// Writes the working image as a file, replacing the old one atomically. A
+// path that names anything but a regular file (a FIFO, device, folder,
+// symbolic link) is left untouched and the save fails. The checked form
+// says why a save failed.
 int SaveImageFile(const std::filesystem::path& file, bool takeLock);
+platform::FileCheck saveImageFileChecked(const std::filesystem::path& file, bool takeLock);
 // As SaveImageFile for the scratch file, only if the scratch file exists.
 int SaveScratchFile(bool takeLock);
 
-// Checks a file before a restore: 1 valid; 0 missing or invalid (an
-// invalid header shows "PROFILE_FORMAT_ERROR" with the path); −2 cannot be
-// opened for reading. Only reads.
+// Checks a file before a restore: 1 valid; 0 missing, not a regular file
+// (a FIFO is never waited on) or invalid (an invalid header shows
+// "PROFILE_FORMAT_ERROR" with the path); −2 cannot be opened for reading.
+// Only reads.
 int ValidateImageFile(const std::filesystem::path& file);
 
 // Empties the working image: strings, macros, header block.

@@ -116,6 +116,33 @@ KeyCode keyCodeFromAction(DeviceAction action) {
     }
 }
 
+std::optional<DeviceAction> modifierOrMouseAction(KeyCode key) {
+    const KeySlot slot = slotFromKeyCode(key);
+    for (std::size_t bit = 0; bit < kModifierKeys.size(); ++bit) {
+        if (slotFromKeyCode(kModifierKeys[bit]) == slot) {
+            return DeviceAction{2, 1, static_cast<std::uint8_t>(1u << bit)};
+        }
+    }
+    const KeyUsage usage = usageFromKeyCode(key);
+    if (usage.page != 2) {
+        return std::nullopt;
+    }
+    switch (usage.usage) {
+        case 0xF1:
+            return DeviceAction{1, 1, 0x01};
+        case 0xF2:
+            return DeviceAction{1, 1, 0x02};
+        case 0xF3:
+            return DeviceAction{1, 1, 0x04};
+        case 0xF4:
+            return DeviceAction{1, 5, 0x01};
+        case 0xF5:
+            return DeviceAction{1, 5, 0xFF};
+        default:
+            return std::nullopt;
+    }
+}
+
 const std::array<MediaFunction, 18>& mediaFunctionTable() {
     return kMediaFunctions;
 }
@@ -159,22 +186,8 @@ DeviceAction encodeKeyEntry(const KeyFunctionRecord& record, DeviceAction factor
             return {0, 0, 0};
         case KeyFunctionType::KeyRemap: {
             const KeyCode target = static_cast<KeyCode>(record.value);
-            for (std::size_t bit = 0; bit < kModifierKeys.size(); ++bit) {
-                if (kModifierKeys[bit] == target) {
-                    return {2, 1, static_cast<std::uint8_t>(1u << bit)};
-                }
-            }
-            switch (target) {
-                case 0x171:
-                    return {1, 1, 0x01};
-                case 0x172:
-                    return {1, 1, 0x02};
-                case 0x173:
-                    return {1, 1, 0x04};
-                case 0x161:
-                    return {1, 5, 0x01};
-                case 0x162:
-                    return {1, 5, 0xFF};
+            if (const std::optional<DeviceAction> action = modifierOrMouseAction(target)) {
+                return *action;
             }
             const KeyUsage usage = usageFromKeyCode(target);
             return {2, 2, static_cast<std::uint8_t>(usage.page == 7 ? usage.usage : 0)};

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -74,6 +75,13 @@ inline constexpr std::array<KeyCode, 8> kModifierKeys{0x01D, 0x02A, 0x038, 0x15B
 
 // The key a device action names (0 = none).
 KeyCode keyCodeFromAction(DeviceAction action);
+
+// The action of a modifier key (sub 1 and its bit of the HID modifier byte)
+// or of a mouse function, found by the key's row of the key table, so that a
+// key code and its slot number give the same action; empty for any other
+// key. Key remaps and macro events both send modifiers and mouse functions
+// this way.
+std::optional<DeviceAction> modifierOrMouseAction(KeyCode key);
 
 // The keyboard's multimedia functions, by media index 0–17.
 struct MediaFunction {

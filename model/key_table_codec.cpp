@@ -59,11 +59,14 @@ KeyFunctionRecord decodeEntry(DeviceAction entry) {
             }
             break;
         case 2:
-            // A key (sub 2) or a modifier (sub 1, its lowest set bit).
-            if (entry.sub == 1 || entry.sub == 2) {
+            // A key (sub 2) that the key table knows; a modifier (sub 1) by
+            // its lowest set bit, where no bit set reads as key code 0.
+            if (entry.sub == 2) {
                 if (const KeyCode key = keyCodeFromAction(entry); key != 0) {
                     set(KeyFunctionType::KeyRemap, key);
                 }
+            } else if (entry.sub == 1) {
+                set(KeyFunctionType::KeyRemap, keyCodeFromAction(entry));
             }
             break;
         default:

@@ -14,33 +14,19 @@ constexpr std::size_t kMacroHeadSize = 4;
 constexpr std::size_t kEventBytes = 4;
 
 DeviceAction actionForKey(KeyCode key) {
+    if (const std::optional<DeviceAction> action = modifierOrMouseAction(key)) {
+        return *action;
+    }
     const KeyUsage usage = usageFromKeyCode(key);
     switch (usage.page) {
         case 7:
-            for (std::size_t bit = 0; bit < kModifierKeys.size(); ++bit) {
-                if (slotFromKeyCode(kModifierKeys[bit]) == slotFromKeyCode(key)) {
-                    return {2, 0x01, static_cast<std::uint8_t>(1u << bit)};
-                }
-            }
             return {2, 0x02, static_cast<std::uint8_t>(usage.usage)};
         case 1:
             return {4, static_cast<std::uint8_t>(usage.usage & 0xFF),
                     static_cast<std::uint8_t>(usage.usage >> 8)};
-        case 2:
-            switch (usage.usage) {
-                case 0xF1:
-                    return {1, 0x01, 0x01};
-                case 0xF2:
-                    return {1, 0x01, 0x02};
-                case 0xF3:
-                    return {1, 0x01, 0x04};
-                case 0xF4:
-                    return {1, 0x05, 0x01};
-                case 0xF5:
-                    return {1, 0x05, 0xFF};
-            }
-            return {0, 0, 0};
         default:
+            // Mouse functions the keyboard has no action for, and keys
+            // without a device code.
             return {0, 0, 0};
     }
 }

@@ -8,6 +8,8 @@
 #include "model/image_file.h"
 #include "model/key_button_marks.h"
 #include "model/model_ui.h"
+#include "platform/file_target.h"
+#include "platform/text_format.h"
 
 namespace tavrinex::model {
 
@@ -24,6 +26,11 @@ void BackupProfiles() {
     }
     const auto file = prompts->chooseFile({true, "fwc", "*.fwc", kFilter, true, false});
     if (!file) {
+        return;
+    }
+    if (const platform::FileCheck target = platform::checkReplaceableFile(*file); !target.ok()) {
+        showTextMessage(platform::formatText(
+            GetText("PROFILE_FILE_NOT_REGULAR", GetLanguageIndex()), file->string()));
         return;
     }
     std::lock_guard lock(workingImageLock());

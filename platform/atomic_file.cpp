@@ -68,8 +68,14 @@ std::filesystem::path folderOf(const std::filesystem::path& file) {
 }  // namespace
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking, so that a FIFO cannot hold the program, and
+    // read only when it turns out to be a regular file.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
     std::string content;
@@ -90,7 +96,10 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
     return content;
 }
 
-bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+namespace {
+
+// The write of writeFileAtomically: 0, or the errno of the step that failed.
+int writeAtomically(const std::filesystem::path& file, std::string_view bytes) {
     const std::filesystem::path folder = folderOf(file);
     struct stat old {};
     const bool existed = ::stat(file.c_str(), &old) == 0;
@@ -101,30 +110,55 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
         temporary = folder / temporaryName(file);
         raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (raw < 0 && errno != EEXIST) {
-            return false;
+            return errno;
         }
     }
     if (raw < 0) {
-        return false;
+        return EEXIST;
     }
     FileDescriptor fd(raw);
-    bool ok = writeAll(fd.get(), bytes);
+    int error = 0;
+    const auto step = [&error](bool done) {
+        if (!done && error == 0) {
+            error = errno != 0 ? errno : EIO;
+        }
+        return done;
+    };
+    bool ok = step(writeAll(fd.get(), bytes));
     if (ok && existed) {
-        ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+        ok = step(::fchmod(fd.get(), old.st_mode & 07777) == 0);
     }
-    ok = ok && ::fsync(fd.get()) == 0;
-    ok = (::close(fd.release()) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), file.c_str()) == 0;
+    ok = ok && step(::fsync(fd.get()) == 0);
+    ok = step(::close(fd.release()) == 0) && ok;
+    ok = ok && step(::rename(temporary.c_str(), file.c_str()) == 0);
     if (!ok) {
         ::unlink(temporary.c_str());
-        return false;
+        return error;
     }
     // Make the rename itself durable.
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) {
         ::fsync(dir.get());
     }
-    return true;
+    return 0;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    return writeAtomically(file, bytes) == 0;
+}
+
+FileCheck replaceRegularFile(const std::filesystem::path& file, std::string_view bytes) {
+    const FileCheck target = checkReplaceableFile(file);
+    if (!target.ok()) {
+        return target;
+    }
+    if (const int error = writeAtomically(file, bytes); error != 0) {
+        return {error == ENOENT || error == ENOTDIR ? FileProblem::Missing : FileProblem::System,
+                PathKind::Missing, error};
+    }
+    return {FileProblem::None, PathKind::Regular, 0};
 }
 
 bool updateFileLocked(

@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_target.h"
+
 namespace tavrinex::platform {
 
-// Reads a whole file. Empty optional when it does not exist or cannot be read.
+// Reads a whole regular file. Empty optional when it does not exist, cannot
+// be read or is not a regular file (a FIFO or device is never waited on).
 std::optional<std::string> readWholeFile(const std::filesystem::path& file);
 
 // Writes `bytes` to a new file in the same folder, flushes it to disk and
@@ -17,6 +20,11 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file);
 // less the umask. Returns false when anything fails (the old file is then
 // unchanged and no temporary file is left behind).
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// As writeFileAtomically, for a file the user named: anything but a regular
+// file or a new name is refused untouched (checkReplaceableFile), and a
+// failed write tells its errno.
+FileCheck replaceRegularFile(const std::filesystem::path& file, std::string_view bytes);
 
 // Read-modify-write under an exclusive lock on the file's folder, so that two
 // processes that update the same file one after the other both keep their

@@ -5,12 +5,21 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "hidserv/virtual_control_client.h"
+#include "hidserv/virtual_paths.h"
 #include "hidserv/virtual_state_file.h"
 #include "model/config_image.h"
 #include "model/image_file.h"
@@ -138,7 +147,9 @@ class Tavrinexctl : public ::testing::Test {
         ::setenv("HIDSERV_VIRTUAL_STATE", (folder_ / "keyboard.state").c_str(), 1);
     }
 
-    Outcome run(std::vector<std::string> args) const {
+    // Starts the tool; `environment` adds or replaces NAME=VALUE entries.
+    pid_t start(std::vector<std::string> args,
+                const std::vector<std::string>& environment = {}) const {
         const std::string tool = std::string(TAVRINEX_BIN_DIR) + "/tavrinexctl";
         args.insert(args.begin(), tool);
         std::vector<char*> argv;
@@ -146,6 +157,21 @@ class Tavrinexctl : public ::testing::Test {
             argv.push_back(arg.data());
         }
         argv.push_back(nullptr);
+        std::vector<std::string> variables(environment);
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string_view text = *entry;
+            const std::string_view name = text.substr(0, text.find('='));
+            if (std::none_of(environment.begin(), environment.end(), [&](const std::string& e) {
+                    return e.substr(0, e.find('=')) == name;
+                })) {
+                variables.emplace_back(text);
+            }
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : variables) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
         const std::string outFile = (folder_ / "stdout").string();
         const std::string errFile = (folder_ / "stderr").string();
         posix_spawn_file_actions_t actions;
@@ -154,17 +180,37 @@ class Tavrinexctl : public ::testing::Test {
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        pid_t pid = 0;
-        Outcome outcome;
-        if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            ::waitpid(pid, &status, 0);
-            outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        pid_t pid = -1;
+        if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+            pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
-        outcome.out = TempFolder::read(outFile);
-        outcome.err = TempFolder::read(errFile);
+        return pid;
+    }
+    // Waits for the tool; one that has not ended after two minutes is
+    // killed and reported with code −1.
+    Outcome finish(pid_t pid) const {
+        Outcome outcome;
+        if (pid > 0) {
+            int status = 0;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            while (::waitpid(pid, &status, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > end) {
+                    ::kill(pid, SIGKILL);
+                    ::waitpid(pid, &status, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        outcome.out = TempFolder::read(folder_ / "stdout");
+        outcome.err = TempFolder::read(folder_ / "stderr");
         return outcome;
+    }
+    Outcome run(std::vector<std::string> args,
+                const std::vector<std::string>& environment = {}) const {
+        return finish(start(std::move(args), environment));
     }
     // Runs on the virtual keyboard and expects success.
     Outcome ok(std::vector<std::string> args) const {
@@ -294,6 +340,176 @@ TEST_F(Tavrinexctl, BadInputIsRefusedBeforeAnythingIsSent) {
         const auto area = static_cast<hidserv::Area>(a);
         EXPECT_TRUE(std::ranges::equal(before.area(area), after.area(area))) << a;
     }
+}
+
+// Backup replaces only a regular file or a new name; restore reads only a
+// regular file. Anything else stays as it is and the tool says what it is.
+TEST_F(Tavrinexctl, FileTargetsThatAreNotRegularFilesAreRefusedUntouched) {
+    ok({"backup", (folder_ / "good.fwc").string()});
+    const std::string kept = "not a profile";
+    TempFolder::writeAt(folder_ / "linked.txt", kept);
+    ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder_ / "linked.txt", folder_ / "link");
+    std::filesystem::create_symlink(folder_ / "good.fwc", folder_ / "link.fwc");
+    std::filesystem::create_directory(folder_ / "folder");
+    // A device node of its own (root only): /dev/null itself must never be
+    // the target of a test that could replace it.
+    const bool device = ::mknod((folder_ / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+
+    struct Case {
+        const char* command;
+        const char* target;
+        const char* said;
+        std::filesystem::file_type type;
+    };
+    using Type = std::filesystem::file_type;
+    std::vector<Case> cases = {
+        {"backup", "fifo", "is a FIFO", Type::fifo},
+        {"restore", "fifo", "is a FIFO", Type::fifo},
+        {"backup", "link", "is a symbolic link", Type::symlink},
+        {"backup", "link.fwc", "is a symbolic link", Type::symlink},
+        {"backup", "folder", "is a folder", Type::directory},
+        {"restore", "folder", "is a folder", Type::directory},
+    };
+    if (device) {
+        cases.push_back({"backup", "null", "is a character device", Type::character});
+        cases.push_back({"restore", "null", "is a character device", Type::character});
+    }
+    for (const Case& c : cases) {
+        const std::filesystem::path target = folder_ / c.target;
+        const Outcome outcome = run({"--virtual", c.command, target.string()});
+        EXPECT_EQ(outcome.code, 2) << c.command << " " << c.target << "\n" << outcome.err;
+        EXPECT_NE(outcome.err.find(c.said), std::string::npos)
+            << c.command << " " << c.target << "\n"
+            << outcome.err;
+        EXPECT_EQ(std::filesystem::symlink_status(target).type(), c.type)
+            << c.command << " " << c.target;
+    }
+    EXPECT_EQ(TempFolder::read(folder_ / "linked.txt"), kept);
+    // Reading through a symbolic link to a regular file is harmless.
+    ok({"restore", (folder_ / "link.fwc").string()});
+}
+
+// Problems with the file are told as such, not as the keyboard's.
+TEST_F(Tavrinexctl, FileProblemsAreToldAsFileProblems) {
+    struct Case {
+        const char* command;
+        std::filesystem::path file;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"backup", folder_ / "no-such-folder" / "backup.fwc", "its folder does not exist"},
+        {"restore", folder_ / "missing.fwc", "does not exist"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = run({"--virtual", c.command, c.file.string()});
+        EXPECT_EQ(outcome.code, 2) << c.command << "\n" << outcome.err;
+        EXPECT_NE(outcome.err.find(c.said), std::string::npos) << c.command << "\n" << outcome.err;
+        EXPECT_EQ(outcome.err.find("keyboard"), std::string::npos) << outcome.err;
+    }
+}
+
+// A backup goes through the working image and back into a file: the file
+// restores the macros and keys it was taken from, byte for byte.
+TEST_F(Tavrinexctl, ABackupRestoresWhatItWasTakenFrom) {
+    ok({"macro", "add", "Greet", "--repeat", "3", "H down 30, H up 0"});
+    ok({"key", "--profile", "2", "G1", "macro:Greet"});
+    ok({"backup", (folder_ / "first.fwc").string()});
+    ok({"macro", "remove", "Greet"});
+    ok({"restore", (folder_ / "first.fwc").string()});
+    ok({"backup", (folder_ / "second.fwc").string()});
+    EXPECT_EQ(TempFolder::read(folder_ / "first.fwc"), TempFolder::read(folder_ / "second.fwc"));
+    EXPECT_NE(ok({"keys", "--profile", "2"}).out.find("G1  macro:Greet"), std::string::npos);
+}
+
+// Names from the keyboard and from files reach the terminal with their
+// control characters escaped; JSON carries them as \u escapes.
+TEST_F(Tavrinexctl, ControlCharactersInNamesAreEscaped) {
+    const std::string name =
+        "evil\x1b[2J\x1b]0;pwn\x07\xc2\x9b"
+        "1m\xe2\x80\xae"
+        "fdp.exe";
+    ok({"macro", "add", name, "A down 0"});
+    ok({"key", "A", "macro:" + name});
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"macros"}, {"keys"}, {"--json", "macros"}, {"--json", "keys"}}) {
+        const Outcome outcome = ok(args);
+        for (const std::string_view raw : {"\x1b", "\x07", "\xc2\x9b", "\xe2\x80\xae"}) {
+            EXPECT_EQ(outcome.out.find(raw), std::string::npos)
+                << args.back() << ": " << outcome.out;
+        }
+        const bool json = args.front() == "--json";
+        EXPECT_NE(
+            outcome.out.find(json ? "evil\\u001b[2J\\u001b]0;pwn\\u0007\\u009b1m\\u202efdp.exe"
+                                  : "evil\\x1B[2J\\x1B]0;pwn\\x07\\u009B1m\\u202Efdp.exe"),
+            std::string::npos)
+            << outcome.out;
+        if (json) {
+            EXPECT_TRUE(JsonCheck(outcome.out).valid()) << outcome.out;
+        }
+    }
+    const Outcome missing = run({"--virtual", "macro", "remove", "\x1b[31mred"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("\\x1B[31mred"), std::string::npos) << missing.err;
+}
+
+// A keyboard pulled out while a command runs ends it with exit code 3.
+TEST_F(Tavrinexctl, AKeyboardPulledOutDuringACommandIsTold) {
+    ok({"profile", "0"});
+    const std::optional<std::filesystem::path> socket = hidserv::controlSocketPath();
+    ASSERT_TRUE(socket.has_value());
+    // 100 ms a report: reading the configuration takes about four seconds.
+    const pid_t pid = start({"--virtual", "keys"}, {"HIDSERV_VIRTUAL_LATENCY_US=100000"});
+    const auto connect = [&] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            if (auto client = hidserv::ControlClient::connect(*socket)) {
+                return client;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::optional<hidserv::ControlClient>();
+    };
+    std::optional<hidserv::ControlClient> control = connect();
+    ASSERT_TRUE(control.has_value());
+    // Past the start, into the reading of the configuration.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(control->request("unplug"), "ok");
+    const Outcome outcome = finish(pid);
+    EXPECT_EQ(outcome.code, 3) << outcome.err;
+    EXPECT_NE(outcome.err.find("the keyboard was disconnected"), std::string::npos) << outcome.err;
+}
+
+// With every reply late, a command ends at its deadline with exit code 1,
+// leaving neither a file nor a change on the keyboard behind.
+TEST_F(Tavrinexctl, ACommandEndsAtItsDeadline) {
+    ok({"profile", "0"});  // the state file exists from here on
+    ok({"backup", (folder_ / "good.fwc").string()});
+    const auto before = memory();
+    const std::vector<std::string> slow{"HIDSERV_VIRTUAL_LATENCY_US=400000"};
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"backup", (folder_ / "late.fwc").string()},
+          {"restore", (folder_ / "good.fwc").string()},
+          {"keys"}}) {
+        std::vector<std::string> line{"--virtual", "--timeout", "1"};
+        line.insert(line.end(), args.begin(), args.end());
+        const Outcome outcome = run(line, slow);
+        EXPECT_EQ(outcome.code, 1) << args.front() << "\n" << outcome.err;
+        EXPECT_NE(outcome.err.find("no answer from the keyboard within 1 s"), std::string::npos)
+            << outcome.err;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"good.fwc", "keyboard.state", "stderr", "stdout"}));
+    const auto after = memory();
+    for (int a = 0; a <= 5; ++a) {
+        const auto area = static_cast<hidserv::Area>(a);
+        EXPECT_TRUE(std::ranges::equal(before.area(area), after.area(area))) << a;
+    }
+    EXPECT_EQ(run({"--timeout", "x", "info"}).code, 2);
 }
 
 TEST_F(Tavrinexctl, LightingChangesLandInTheProfileRecord) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/key_table_codec.h"
+#include "model/macro_area.h"
 
 namespace tavrinex::model {
 namespace {
@@ -69,6 +70,40 @@ TEST(KeyFunction, RecordsEncodeToTheKeyboardsEntries) {
     }
 }
 
+// A key code and its slot number reach the same row of the key table, so a
+// remap and a macro event send the same action for either, and both send a
+// modifier or mouse function alike.
+TEST(KeyFunction, ACodeAndItsSlotEncodeAlikeInRemapsAndMacroEvents) {
+    const DeviceAction factory{2, 2, 0x29};
+    struct Case {
+        KeyCode code;
+        KeySlot slot;
+        DeviceAction action;
+    };
+    const Case cases[] = {
+        {0x15C, 0xDC, {2, 1, 0x80}},  // right Win
+        {0x11D, 0x9D, {2, 1, 0x10}},  // right Ctrl
+        {0x138, 0xB8, {2, 1, 0x40}},  // right Alt
+        {0x02A, 0x2A, {2, 1, 0x02}},  // left Shift
+        {0x171, 0xF1, {1, 1, 0x01}},  // Left Button
+        {0x162, 0xE2, {1, 5, 0xFF}},  // Roll Down
+        {0x152, 0xD2, {2, 2, 0x49}},  // Insert
+        {0x01E, 0x1E, {2, 2, 0x04}},  // A
+    };
+    for (const Case& c : cases) {
+        for (const KeyCode key : {c.code, static_cast<KeyCode>(c.slot)}) {
+            EXPECT_EQ(
+                encodeKeyEntry(record(KeyFunctionType::KeyRemap, key), factory, &positionOfId),
+                c.action)
+                << std::hex << key;
+            const auto event = encodeMacroEvent({0, key, 0});
+            EXPECT_EQ(event[1] >> 4 & 0x7, c.action.kind) << std::hex << key;
+            EXPECT_EQ(event[2], c.action.sub) << std::hex << key;
+            EXPECT_EQ(event[3], c.action.code) << std::hex << key;
+        }
+    }
+}
+
 TEST(KeyFunction, AnEmptyBlockIsTheFactoryTableAndBack) {
     const KeyTable& defaults = builtInDefaultKeyTable();
     std::array<KeyFunctionRecord, kRecordsPerProfile> block{};
@@ -106,6 +141,8 @@ TEST(KeyFunction, KeyTablesDecodeBackToTheirFunctions) {
         {{1, 3, 0x01}, record(KeyFunctionType::Disabled)},
         {{2, 2, 0x05}, record(KeyFunctionType::KeyRemap, 0x030)},  // B
         {{2, 1, 0x10}, record(KeyFunctionType::KeyRemap, 0x11D)},  // right Ctrl
+        {{2, 1, 0x00}, record(KeyFunctionType::KeyRemap, 0)},      // no bit: key code 0
+        {{2, 2, 0x00}, record(KeyFunctionType::Disabled)},         // no key has usage 0
         {{2, 3, 0x10}, record(KeyFunctionType::Disabled)},
         {{0, 0, 0}, record(KeyFunctionType::Disabled)},
     };

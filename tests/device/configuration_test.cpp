@@ -1,6 +1,7 @@
 // The configuration model against the virtual keyboard: writing, reading
 // back, backup and restore.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/app_paths.h"
 #include "app/app_shared.h"
@@ -14,6 +15,7 @@
 #include "model/model_ui.h"
 #include "model/profile_files.h"
 #include "platform/scripted_prompts.h"
+#include "platform/text_format.h"
 #include "support/temp_folder.h"
 
 namespace tavrinex::model {
@@ -205,6 +207,28 @@ TEST_F(Configuration, BackupAndRestore) {
     RestoreProfiles();
     prompts_.answerFile(std::nullopt);
     BackupProfiles();
+    EXPECT_EQ(keyboard().outputReportCount(), 0u);
+}
+
+// The window's backup and restore never replace or wait on anything but a
+// regular file: a FIFO stays a FIFO and the user is told.
+TEST_F(Configuration, BackupAndRestoreLeaveAFifoAlone) {
+    const auto fifo = folder_ / "backup.fwc";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    keyboard().clearLog();
+    prompts_.answerFile(fifo);
+    prompts_.answerMessage(platform::PromptAnswer::Ok);
+    BackupProfiles();
+    prompts_.answerFile(fifo);
+    prompts_.answerMessage(platform::PromptAnswer::Ok);
+    RestoreProfiles();
+    const auto texts = prompts_.messageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0],
+              platform::formatText(GetText("PROFILE_FILE_NOT_REGULAR", GetLanguageIndex()),
+                                   fifo.string()));
+    EXPECT_EQ(texts[1], GetText("MAIN_PROMPT_INPORT", GetLanguageIndex()));
+    EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
     EXPECT_EQ(keyboard().outputReportCount(), 0u);
 }
 
