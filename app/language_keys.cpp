@@ -227,6 +227,7 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "CONFIG_READ_FAILED", TextArgument::None},
     {TextSection::Text, "CONFIG_MACROS_DAMAGED", TextArgument::None},
     {TextSection::Text, "PROFILE_FILE_NOT_REGULAR", TextArgument::String},
+    {TextSection::Text, "PROFILE_SAVE_FAILED", TextArgument::String},
     // Tray icon, tray menu and about dialog
     {TextSection::Text, "KEYBOARD_TRAY_DESC", TextArgument::None},
     {TextSection::Text, "MENU_11", TextArgument::None},

@@ -28,13 +28,20 @@ void BackupProfiles() {
     if (!file) {
         return;
     }
-    if (const platform::FileCheck target = platform::checkReplaceableFile(*file); !target.ok()) {
-        showTextMessage(platform::formatText(
-            GetText("PROFILE_FILE_NOT_REGULAR", GetLanguageIndex()), file->string()));
+    const int language = GetLanguageIndex();
+    if (const platform::FileCheck target = platform::checkReplaceableFile(*file);
+        target.problem == platform::FileProblem::NotRegular) {
+        showTextMessage(
+            platform::formatText(GetText("PROFILE_FILE_NOT_REGULAR", language), file->string()));
         return;
     }
+    // A missing folder, no permission, a full disk: the backup does not
+    // exist, and the person must know it.
     std::lock_guard lock(workingImageLock());
-    SaveImageFile(*file, false);
+    if (!saveImageFileChecked(*file, false).ok()) {
+        showTextMessage(
+            platform::formatText(GetText("PROFILE_SAVE_FAILED", language), file->string()));
+    }
 }
 
 void RestoreProfiles() {

@@ -230,6 +230,16 @@ TEST_F(Configuration, BackupAndRestoreLeaveAFifoAlone) {
     EXPECT_EQ(texts[1], GetText("MAIN_PROMPT_INPORT", GetLanguageIndex()));
     EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
     EXPECT_EQ(keyboard().outputReportCount(), 0u);
+
+    // A backup that cannot be written (here: its folder is missing) says so.
+    const auto nowhere = folder_ / "missing" / "backup.fwc";
+    prompts_.answerFile(nowhere);
+    prompts_.answerMessage(platform::PromptAnswer::Ok);
+    BackupProfiles();
+    ASSERT_EQ(prompts_.messageTexts().size(), 3u);
+    EXPECT_EQ(
+        prompts_.messageTexts()[2],
+        platform::formatText(GetText("PROFILE_SAVE_FAILED", GetLanguageIndex()), nowhere.string()));
 }
 
 TEST_F(Configuration, WithoutAKeyboardTheWorkingImageIsEmpty) {
