@@ -89,6 +89,15 @@ run_script() {   # $1: label
   step key --profile 0 G5 macro:Longer
   step macro add Gone "A down 10, A up 10"
   step macro remove Gone
+  # Macros of the most events a macro may hold, until the keyboard's macro
+  # area is full and the next one is refused.
+  i=1
+  while [ $i -le 8 ] && ctl $CTL_OPTS macro add "Big$i" "$BIG_MACRO" >>"$W/script.out" 2>&1; do
+    i=$((i + 1))
+  done
+  if [ $i -gt 8 ] || ! tail -1 "$W/script.out" | grep -q "do not fit"; then
+    echo "  the macro area never filled up:"; tail -2 "$W/script.out" | sed 's/^/  | /'; ok=1
+  fi
   step lighting --profile 1 effect 5
   step lighting --profile 1 brightness 3
   step lighting --profile 2 speed 1
@@ -97,12 +106,14 @@ run_script() {   # $1: label
   step colours --profile 0 fill FF8000
   step colours --profile 2 key 10 0080FF
   step backup "$W/$1-max.fwc"
+  step macro remove Big1
   step key --profile 0 A default
   step restore "$W/$1-before.fwc"
   step restore "$W/$1-max.fwc"
   step profile 2
   return $ok
 }
+BIG_MACRO=$(i=0; while [ $i -lt 999 ]; do printf 'J down 20, J up 20, '; i=$((i+1)); done; printf 'J down 20, J up 0')
 LONG_MACRO=$(i=0; while [ $i -lt 60 ]; do printf 'K down 20, K up 20, '; i=$((i+1)); done; printf 'L down 10, L up 0')
 
 check_same_memory() {
@@ -174,7 +185,11 @@ check_hotplug() {
     kill "$pid"; fail replug-during-write "the write still runs 20 s after the replug"
   else
     wait "$pid"; rc=$?
-    if [ "$rc" = 1 ]; then
+    # The transport gives up after three attempts of a second each; the
+    # kernel and udevd take their time to let the node go.
+    if [ "$rc" = 1 ] && [ $((t1 - tu)) -gt 10000 ]; then
+      fail replug-during-write "exit 1, but only $((t1 - tu)) ms after the unplug"
+    elif [ "$rc" = 1 ]; then
       pass "replug-during-write (exit 1 $((t1 - tu)) ms after the unplug: $(tail -1 "$W/long.out"))"
     else
       fail replug-during-write "exit $rc, expected 1: $(tail -2 "$W/long.out" | tr '\n' ' ')"
