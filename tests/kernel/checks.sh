@@ -252,7 +252,9 @@ check_permission() {
     XDG_CONFIG_HOME=/home/tester/.config XDG_DATA_HOME=/home/tester/.local/share \
     $T/tavrinexctl info" > "$W/perm.out" 2>&1
   rc=$?
-  if grep -q "may not open it" "$W/perm.out" && grep -q "70-tavrinex.rules" "$W/perm.out" &&
+  # Told once for the keyboard (not once per interface), with the rule to install,
+  # and not contradicted by a "no keyboard attached".
+  if [ "$(grep -c "may not open it" "$W/perm.out")" = 1 ] && grep -q "70-tavrinex.rules" "$W/perm.out" &&
      ! grep -q "no keyboard attached" "$W/perm.out" && [ "$rc" != 0 ]; then
     pass "no-permission-told (nodes $modes; exit $rc: $(tr '\n' ' ' < "$W/perm.out" | cut -c1-220))"
   else
