@@ -254,7 +254,7 @@ check_permission() {
   rc=$?
   # Told once for the keyboard (not once per interface), with the rule to install,
   # and not contradicted by a "no keyboard attached".
-  if [ "$(grep -c "may not open it" "$W/perm.out")" = 1 ] && grep -q "70-tavrinex.rules" "$W/perm.out" &&
+  if [ "$(grep -c "^hidserv: the keyboard is at .* may not open it" "$W/perm.out")" = 1 ] && grep -q "70-tavrinex.rules" "$W/perm.out" &&
      ! grep -q "no keyboard attached" "$W/perm.out" && [ "$rc" != 0 ]; then
     pass "no-permission-told (nodes $modes; exit $rc: $(tr '\n' ' ' < "$W/perm.out" | cut -c1-220))"
   else
