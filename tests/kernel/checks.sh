@@ -160,14 +160,17 @@ check_hotplug() {
   probe_start
   until_ok 5 sh -c "echo count >&3; sleep 0.2; grep -q 'control 1 consumer 1 led 1' '$W/probe.out'" ||
     { fail hotplug "the probe does not see one keyboard"; probe_stop; return; }
+  ones=$(grep -c "count CTRL 1" "$W/probe.out")
   t0=$(now_ms)
   gcmd g1 unplug
   until_ok 10 seen 1 "count CTRL 0" || { fail hotplug "no count 0 after unplug"; probe_stop; return; }
   t1=$(now_ms)
   gcmd g1 plug
-  until_ok 10 seen 1 "count CTRL 1" || { fail hotplug "no count 1 after replug"; probe_stop; return; }
+  until_ok 10 seen $((ones + 1)) "count CTRL 1" || { fail hotplug "no count 1 after replug"; probe_stop; return; }
   t2=$(now_ms)
   probe_stop
+  order=$(grep "count CTRL" "$W/probe.out" | tail -2 | tr '\n' ' ')
+  [ "$order" = "count CTRL 0 count CTRL 1 " ] || { fail hotplug "counts in the wrong order: $order"; return; }
   pass "hotplug (count 1 -> 0 in $((t1 - t0)) ms, -> 1 in $((t2 - t1)) ms, through udevd)"
 
   # A long write (replies 50 ms apart) cut by an unplug and a replug.
