@@ -105,8 +105,14 @@ int KeyboardSession::open(bool virtualKeyboard) {
     device::SubscribeControl();
     keyboards_ = device::AttachedKeyboardCount();
     if (keyboards_ <= 0) {
-        std::fprintf(stderr, "tavrinexctl: no keyboard attached%s\n",
-                     virtualKeyboard ? " (the virtual keyboard is unplugged)" : "");
+        // A keyboard whose nodes this user may not open is not counted; the
+        // library has then said so just above, and this line must not
+        // contradict it.
+        std::fprintf(stderr, "%s\n",
+                     virtualKeyboard
+                         ? "tavrinexctl: no keyboard attached (the virtual keyboard is unplugged)"
+                         : "tavrinexctl: no keyboard this user can use: none is plugged in, or "
+                           "this user may not open it (then the line above says so)");
         return kExitNoKeyboard;
     }
     // As on the keyboard's arrival: its own factory table places the keys,

@@ -170,7 +170,7 @@ class HidrawBackend final : public Backend {
                 HidrawNode::open(*system_, info, *sink_, options_.readTimeoutMs, error);
             if (node == nullptr) {
                 if (error == EACCES || error == EPERM) {
-                    warnNoAccess(info.path);
+                    warnNoAccess(info.deviceKey, info.path);
                 }
                 continue;
             }

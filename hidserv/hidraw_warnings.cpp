@@ -20,8 +20,8 @@ bool firstTime(Warning warning, const std::string& path) {
 
 }  // namespace
 
-void warnNoAccess(const std::string& path) {
-    if (firstTime(Warning::NoAccess, path)) {
+void warnNoAccess(const std::string& device, const std::string& path) {
+    if (firstTime(Warning::NoAccess, device)) {
         std::fprintf(stderr,
                      "hidserv: the keyboard is at %s but this user may not open it; "
                      "install 70-tavrinex.rules (see README)\n",

@@ -561,15 +561,21 @@ TEST(HidrawBackendHotplugTest, DevicesChangedComesExactlyWhenTheSetOfNodesChange
 }
 
 TEST(HidrawBackendHotplugTest, NoAccessIsReportedOnceAndRetriedAtTheNextEvent) {
+    // Messages are once per process: a keyboard no other test uses.
+    const std::string keyboard = "usb-closed";
     Rig rig;
-    const std::string path = rig.addNode("usb-1", {kControlUsage}, kControlOnlyDescriptor, EACCES);
+    const std::string path = rig.addNode(keyboard, {kControlUsage}, kControlOnlyDescriptor, EACCES);
+    // The same keyboard's other interface: a real keyboard has several, and
+    // its user is told once.
+    const std::string consumer =
+        rig.addNode(keyboard, {kConsumerUsage}, kConsumerWithoutIdsDescriptor, EACCES);
 
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(rig.start());
     rig.hotplugEvent();
     {
         Rig again;  // a second start in the same process says nothing new
-        again.addNode("usb-1", {kControlUsage}, kControlOnlyDescriptor, EACCES, path);
+        again.addNode(keyboard, {kControlUsage}, kControlOnlyDescriptor, EACCES, path);
         ASSERT_TRUE(again.start());
     }
     const std::string printed = ::testing::internal::GetCapturedStderr();
@@ -578,12 +584,13 @@ TEST(HidrawBackendHotplugTest, NoAccessIsReportedOnceAndRetriedAtTheNextEvent) {
                                  "(see README)\n";
     EXPECT_EQ(printed.substr(0, expected.size()), expected);
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1)
-        << "one line for the node, however often it is retried:\n"
+        << "one line for the keyboard, however many nodes and retries:\n"
         << printed;
     EXPECT_EQ(rig.backend().deviceCount(kControl), 0);
 
     // The rule was installed and `udevadm trigger` sent a change event.
     rig.setOpenError(path, 0);
+    rig.setOpenError(consumer, 0);
     rig.hotplugEvent();
     EXPECT_EQ(rig.backend().deviceCount(kControl), 1);
     EXPECT_EQ(rig.sink().controlCounts(), (std::vector<int>{1}));
