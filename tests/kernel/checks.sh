@@ -189,13 +189,14 @@ check_hotplug() {
   else
     wait "$pid"; rc=$?
     # The transport gives up after three attempts of a second each; the
-    # kernel and udevd take their time to let the node go.
-    if [ "$rc" = 1 ] && [ $((t1 - tu)) -gt 10000 ]; then
-      fail replug-during-write "exit 1, but only $((t1 - tu)) ms after the unplug"
-    elif [ "$rc" = 1 ]; then
-      pass "replug-during-write (exit 1 $((t1 - tu)) ms after the unplug: $(tail -1 "$W/long.out"))"
+    # kernel and udevd take their time to let the node go. Exit 1 names the
+    # failed step; exit 3 says the keyboard was gone when it failed.
+    if { [ "$rc" = 1 ] || [ "$rc" = 3 ]; } && [ $((t1 - tu)) -gt 10000 ]; then
+      fail replug-during-write "exit $rc, but only $((t1 - tu)) ms after the unplug (over 10 s)"
+    elif [ "$rc" = 1 ] || [ "$rc" = 3 ]; then
+      pass "replug-during-write (exit $rc $((t1 - tu)) ms after the unplug: $(tail -1 "$W/long.out"))"
     else
-      fail replug-during-write "exit $rc, expected 1: $(tail -2 "$W/long.out" | tr '\n' ' ')"
+      fail replug-during-write "exit $rc, expected 1 or 3: $(tail -2 "$W/long.out" | tr '\n' ' ')"
     fi
   fi
   gcmd g1 "latency 0"
