@@ -20,15 +20,14 @@ namespace {
 // for this long; a write takes moments.
 constexpr std::chrono::seconds kOldTemporaryAge{3600};
 
-// The process id of a "tavrinexctl-<pid>.fwc" name; 0 for any other name.
-pid_t commandLineCopyWriter(std::string_view name) {
-    constexpr std::string_view kPrefix = "tavrinexctl-";
-    constexpr std::string_view kSuffix = ".fwc";
-    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) {
+// The process id of a "<prefix><pid><suffix>" name; 0 for any other name.
+pid_t processInName(std::string_view name, std::string_view prefix, std::string_view suffix) {
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+        !name.ends_with(suffix)) {
         return 0;
     }
     const std::string_view digits =
-        name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
     if (digits.empty() || digits.size() > 9) {
         return 0;
     }
@@ -40,6 +39,11 @@ pid_t commandLineCopyWriter(std::string_view name) {
         pid = pid * 10 + (c - '0');
     }
     return pid;
+}
+
+// "tavrinexctl-<pid>.fwc": the command-line tool's copy of the configuration.
+pid_t commandLineCopyWriter(std::string_view name) {
+    return processInName(name, "tavrinexctl-", ".fwc");
 }
 
 // A regular file (not a link or folder) older than `age`.
@@ -91,12 +95,24 @@ void removeStaleCommandLineCopies(const std::filesystem::path& folder) {
     });
 }
 
+void removeStaleInstanceSockets(const std::filesystem::path& folder) {
+    forEachName(folder, [](const std::filesystem::path& file) {
+        const pid_t owner = processInName(file.filename().string(), "tavrinex-", ".socket");
+        struct stat info {};
+        if (owner > 0 && !processAlive(owner) && ::lstat(file.c_str(), &info) == 0 &&
+            S_ISSOCK(info.st_mode)) {
+            ::unlink(file.c_str());
+        }
+    });
+}
+
 void removeStaleLeftovers() {
     removeStaleTemporaries(perUserDataFolder());
     removeStaleTemporaries(defaultKeyStoreFile().parent_path());
     if (const std::optional<std::filesystem::path> runtime = runtimeFolder()) {
         removeStaleTemporaries(*runtime, true);
         removeStaleCommandLineCopies(*runtime);
+        removeStaleInstanceSockets(*runtime);
     }
 }
 

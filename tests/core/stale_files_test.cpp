@@ -3,9 +3,12 @@
 #include "platform/stale_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "platform/temporary_name.h"
@@ -93,6 +96,39 @@ TEST(StaleFiles, OnlyLeftoversOfWritersThatAreGoneAreRemoved) {
         removeStaleTemporaries(folder / "dir");
         EXPECT_TRUE(std::filesystem::exists(folder / "dir" / (".a.tmp-" + dead + "-abc")));
     }
+}
+
+// A window killed outright leaves its instance socket; only sockets of that
+// name whose window is gone are removed.
+TEST(StaleFiles, SocketsOfWindowsThatAreGoneAreRemoved) {
+    TempFolder folder;
+    const std::string dead = std::to_string(testing::endedProcessId());
+    const auto bindAt = [](const std::filesystem::path& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string text = path.string();
+        if (text.size() >= sizeof address.sun_path) {
+            return false;
+        }
+        std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound =
+            ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return bound;
+    };
+    const std::filesystem::path gone = folder / ("tavrinex-" + dead + ".socket");
+    const std::filesystem::path running =
+        folder / ("tavrinex-" + std::to_string(::getpid()) + ".socket");
+    ASSERT_TRUE(bindAt(gone));
+    ASSERT_TRUE(bindAt(running));
+    const std::filesystem::path notASocket =
+        folder.write("file/tavrinex-" + dead + ".socket", "a file of that name");
+    removeStaleInstanceSockets(folder.path());
+    removeStaleInstanceSockets(folder / "file");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(gone)));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(running)));
+    EXPECT_TRUE(std::filesystem::exists(notASocket));
 }
 
 }  // namespace
