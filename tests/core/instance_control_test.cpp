@@ -1,23 +1,18 @@
-// One instance per user: switches, finding the other instance, its messages,
-// the named events and the companion program.
+// One instance per user: switches, claiming the lock or reaching its holder,
+// its messages, the named events and the companion program.
 #include "platform/instance_control.h"
 
 #include <gtest/gtest.h>
 #include <semaphore.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
-#include <cctype>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "support/temp_folder.h"
-
-extern char** environ;
 
 namespace tavrinex::platform {
 namespace {
