@@ -20,6 +20,7 @@
 #include "model/model_ui.h"
 #include "platform/key_store.h"
 #include "platform/paths.h"
+#include "platform/stale_files.h"
 
 namespace tavrinex::cli {
 
@@ -43,6 +44,7 @@ void setUpProcess(StderrPrompts& prompts) {
     appPaths().perUserFolder = platform::perUserDataFolder();
     openSettingsKey(std::make_shared<platform::KeyStore>(platform::defaultKeyStoreFile()));
     model::modelUi().prompts = &prompts;
+    platform::removeStaleLeftovers();
 }
 
 int keyboardFailure(const std::string& what, int result) {

@@ -12,6 +12,7 @@
 #include "lighting/lighting_state.h"
 #include "platform/atomic_file.h"
 #include "platform/private_profile.h"
+#include "platform/stale_files.h"
 
 namespace tavrinex::lighting {
 namespace {
@@ -112,13 +113,21 @@ std::filesystem::path userColourTemplate() {
 void PrepareUserColourFolder() {
     const std::filesystem::path folder = perUserFolder();
     std::error_code error;
-    if (std::filesystem::exists(folder, error)) {
-        return;
-    }
     std::filesystem::create_directories(folder, error);
-    const std::optional<std::string> content = platform::readWholeFile(userColourTemplate());
+    // A run killed part-way leaves at most some files missing (each copy is
+    // atomic) and a temporary; the next run finishes what it began.
+    platform::removeStaleTemporaries(folder);
+    std::optional<std::optional<std::string>> content;
     for (int p = 0; p < kProfileCount; ++p) {
-        copyTemplateTo(content, p);
+        const std::filesystem::file_status status =
+            std::filesystem::symlink_status(userColourFile(p), error);
+        if (status.type() != std::filesystem::file_type::not_found) {
+            continue;  // present, or cannot be told: left as it is
+        }
+        if (!content) {
+            content = platform::readWholeFile(userColourTemplate());
+        }
+        copyTemplateTo(*content, p);
     }
 }
 

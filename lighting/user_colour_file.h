@@ -29,9 +29,11 @@ std::filesystem::path userColourFile(int profile);
 // <executable folder>/Skins/UserDengColor_3.userd
 std::filesystem::path userColourTemplate();
 
-// First run: when the per-user folder does not exist, creates it and copies
-// the template to the three working files (a missing template gives empty
-// files). An existing folder is left as it is, even with files missing.
+// Creates the per-user folder when missing and copies the template to each
+// of the three working files that does not exist (a missing template gives
+// empty files); files that exist are left as they are. A first run that was
+// killed part-way is thus completed by the next one. Removes temporaries
+// that writers which died left in the folder.
 void PrepareUserColourFolder();
 // Copies the template over one profile's working file.
 void CopyUserColourTemplate(int profile);

@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
+
+#include "platform/temporary_name.h"
 
 namespace tavrinex::platform {
 
@@ -45,19 +46,6 @@ bool writeAll(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
-}
-
-std::string temporaryName(const std::filesystem::path& file) {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string suffix = ".tmp-";
-    for (int i = 0; i < 10; ++i) {
-        suffix += kDigits[generator() % 36];
-    }
-    std::string name = ".";
-    name += file.filename().string();
-    name += suffix;
-    return name;
 }
 
 std::filesystem::path folderOf(const std::filesystem::path& file) {
@@ -107,7 +95,7 @@ int writeAtomically(const std::filesystem::path& file, std::string_view bytes) {
     std::filesystem::path temporary;
     int raw = -1;
     for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-        temporary = folder / temporaryName(file);
+        temporary = folder / temporaryNameFor(file);
         raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (raw < 0 && errno != EEXIST) {
             return errno;

@@ -14,7 +14,8 @@ namespace tavrinex::platform {
 // be read or is not a regular file (a FIFO or device is never waited on).
 std::optional<std::string> readWholeFile(const std::filesystem::path& file);
 
-// Writes `bytes` to a new file in the same folder, flushes it to disk and
+// Writes `bytes` to a new file in the same folder (named as in
+// temporary_name.h), flushes it to disk and
 // renames it over `file`, so that a crash or a full disk leaves the old file
 // whole. A file that existed keeps its permission bits; a new one gets 0666
 // less the umask. Returns false when anything fails (the old file is then

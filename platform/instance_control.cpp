@@ -1,9 +1,9 @@
 #include "platform/instance_control.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <semaphore.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/ini_document.h"
@@ -78,42 +79,6 @@ InstanceSwitches parseInstanceSwitches(const std::vector<std::string>& arguments
     return switches;
 }
 
-pid_t FindOtherInstance(std::string_view executableName) {
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) {
-        return 0;
-    }
-    const pid_t self = ::getpid();
-    pid_t found = 0;
-    while (const dirent* entry = ::readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0' || pid == self) {
-            continue;
-        }
-        std::array<char, 4096> target{};
-        const std::string link = std::string("/proc/") + entry->d_name + "/exe";
-        const ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
-        if (length <= 0) {
-            continue;  // gone, or another user's process
-        }
-        std::string_view path(target.data(), static_cast<std::size_t>(length));
-        constexpr std::string_view kDeleted = " (deleted)";
-        if (path.ends_with(kDeleted)) {
-            path.remove_suffix(kDeleted.size());
-        }
-        const std::size_t slash = path.find_last_of('/');
-        const std::string_view name =
-            slash == std::string_view::npos ? path : path.substr(slash + 1);
-        if (equalsIgnoreCase(name, executableName)) {
-            found = static_cast<pid_t>(pid);
-            break;
-        }
-    }
-    ::closedir(proc);
-    return found;
-}
-
 std::filesystem::path instanceSocketPath(pid_t pid) {
     const std::optional<std::filesystem::path> folder = runtimeFolder();
     if (!folder) {
@@ -145,6 +110,33 @@ bool NotifyInstance(pid_t pid, std::uint32_t message, std::uint32_t wParam) {
     }
     ::close(fd);
     return sent;
+}
+
+InstanceClaimResult claimInstance(std::uint32_t message, std::uint32_t wParam,
+                                  std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        InstanceClaimResult claim;
+        claim.lock = acquireInstanceLock();
+        if (claim.lock.state == InstanceLockState::Acquired) {
+            claim.outcome = InstanceClaim::Acquired;
+            return claim;
+        }
+        if (claim.lock.state == InstanceLockState::Unavailable) {
+            claim.outcome = InstanceClaim::Unavailable;
+            return claim;
+        }
+        claim.holder = instanceLockHolder();
+        if (claim.holder != 0 && NotifyInstance(claim.holder, message, wParam)) {
+            claim.outcome = InstanceClaim::Delivered;
+            return claim;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            claim.outcome = InstanceClaim::Unreachable;
+            return claim;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 struct InstanceListener::State {
@@ -237,16 +229,79 @@ std::string namedEventName(int number) {
     return name;
 }
 
+std::string namedEventObjectName(int number) {
+    return "/" + namedEventName(number) + "." + std::to_string(::getuid());
+}
+
+namespace {
+
+constexpr int kNamedEventCount = 212;
+
+// What a signal handler may do: unlink files by names made beforehand. The
+// system keeps a named semaphore "/NAME" as the file /dev/shm/sem.NAME.
+struct SemaphoreFiles {
+    std::array<std::array<char, 96>, kNamedEventCount> paths{};
+    std::atomic<int> liveSets{0};
+};
+SemaphoreFiles& semaphoreFiles() {
+    static SemaphoreFiles files;
+    return files;
+}
+
+void removeNamedEventsAndEnd(int signal) {
+    SemaphoreFiles& files = semaphoreFiles();
+    if (files.liveSets.load() > 0) {
+        for (const auto& path : files.paths) {
+            ::unlink(path.data());
+        }
+    }
+    // End as the signal would have ended the process.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigaction(signal, &standard, nullptr);
+    ::raise(signal);
+}
+
+void removeNamedEventsOnSignals() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        SemaphoreFiles& files = semaphoreFiles();
+        for (int number = 1; number <= kNamedEventCount; ++number) {
+            std::snprintf(files.paths[number - 1].data(), files.paths[number - 1].size(),
+                          "/dev/shm/sem.%s", namedEventObjectName(number).c_str() + 1);
+        }
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction current {};
+            // A handler someone else set stays.
+            if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+                struct sigaction cleanup {};
+                cleanup.sa_handler = removeNamedEventsAndEnd;
+                sigemptyset(&cleanup.sa_mask);
+                cleanup.sa_flags = SA_RESETHAND;
+                ::sigaction(signal, &cleanup, nullptr);
+            }
+        }
+    });
+}
+
+}  // namespace
+
 std::vector<std::shared_ptr<void>> createNamedEvents() {
+    removeNamedEventsOnSignals();
+    SemaphoreFiles& files = semaphoreFiles();
+    ++files.liveSets;
+    // One release of the whole set tells the signal handler it is gone.
+    const std::shared_ptr<void> set(nullptr, [&files](void*) { --files.liveSets; });
     std::vector<std::shared_ptr<void>> events;
-    for (int number = 1; number <= 212; ++number) {
-        const std::string name = "/" + namedEventName(number);
-        sem_t* semaphore = ::sem_open(name.c_str(), O_CREAT, 0600, 0);
+    for (int number = 1; number <= kNamedEventCount; ++number) {
+        const std::string name = namedEventObjectName(number);
+        ::sem_unlink(name.c_str());  // left by a run of ours that was killed
+        sem_t* semaphore = ::sem_open(name.c_str(), O_CREAT | O_EXCL, 0600, 0);
         if (semaphore == SEM_FAILED) {
             events.push_back(nullptr);
             continue;
         }
-        events.push_back(std::shared_ptr<void>(semaphore, [name](void* handle) {
+        events.push_back(std::shared_ptr<void>(semaphore, [name, set](void* handle) {
             ::sem_close(static_cast<sem_t*>(handle));
             ::sem_unlink(name.c_str());
         }));
@@ -254,8 +309,12 @@ std::vector<std::shared_ptr<void>> createNamedEvents() {
     return events;
 }
 
+bool companionPresent(const std::filesystem::path& program) {
+    return !program.empty() && ::access(program.c_str(), X_OK) == 0;
+}
+
 void startCompanion(const std::filesystem::path& program) {
-    if (::access(program.c_str(), X_OK) == 0) {
+    if (companionPresent(program)) {
         startProgram(program.string(), {});
     }
 }

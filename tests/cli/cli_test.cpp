@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,6 +27,8 @@
 #include "model/key_function.h"
 #include "model/macro_area.h"
 #include "platform/instance_lock.h"
+#include "platform/paths.h"
+#include "support/child_processes.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -228,7 +231,8 @@ class Tavrinexctl : public ::testing::Test {
     // Position of a key in the keyboard's factory table.
     std::size_t positionOf(model::KeyCode code) const {
         model::KeyTable defaults{};
-        const auto bytes = memory().area(hidserv::Area::DefaultKeys);
+        const hidserv::VirtualMemory keyboard = memory();  // the spans below point into it
+        const auto bytes = keyboard.area(hidserv::Area::DefaultKeys);
         std::copy(bytes.begin(), bytes.end(), defaults.begin());
         for (std::size_t i = 0; i < model::kKeyPositions; ++i) {
             if (model::keyCodeFromAction(model::actionAt(defaults, i)) == code) {
@@ -239,7 +243,8 @@ class Tavrinexctl : public ::testing::Test {
         return 0;
     }
     std::vector<std::uint8_t> entry(int profile, std::size_t position) const {
-        const auto tables = memory().area(hidserv::Area::KeyTables);
+        const hidserv::VirtualMemory keyboard = memory();  // the spans below point into it
+        const auto tables = keyboard.area(hidserv::Area::KeyTables);
         const std::size_t at = static_cast<std::size_t>(profile) * 378 + position * 3;
         return {tables[at], tables[at + 1], tables[at + 2]};
     }
@@ -283,7 +288,8 @@ TEST_F(Tavrinexctl, AMacroBoundToAGKeyIsInTheMacroArea) {
     const std::vector<model::MacroRecord> macros{expected};
     std::vector<std::uint8_t> area(model::macroAreaSize(macros).withNames);
     model::encodeMacroArea(macros, area, true);
-    const auto stored = memory().area(hidserv::Area::Macros);
+    const hidserv::VirtualMemory keyboard = memory();  // the spans below point into it
+    const auto stored = keyboard.area(hidserv::Area::Macros);
     ASSERT_GE(stored.size(), area.size());
     EXPECT_TRUE(std::equal(area.begin(), area.end(), stored.begin()));
     EXPECT_EQ(entry(0, positionOf(0x200)), (std::vector<std::uint8_t>{5, 1, 0}));  // G1
@@ -519,7 +525,8 @@ TEST_F(Tavrinexctl, LightingChangesLandInTheProfileRecord) {
     ok({"lighting", "--profile", "1", "colour", "112233"});
     ok({"lighting", "--profile", "1", "direction", "first"});
     ok({"lighting", "--profile", "1", "report-rate", "3"});
-    const auto profiles = memory().area(hidserv::Area::Profiles);
+    const hidserv::VirtualMemory keyboard = memory();  // the spans below point into it
+    const auto profiles = keyboard.area(hidserv::Area::Profiles);
     const std::vector<std::uint8_t> head(profiles.begin() + 42, profiles.begin() + 50);
     EXPECT_EQ(head, (std::vector<std::uint8_t>{10, 2, 1, 0xFF, 0, 0x11, 0x22, 0x33}));
     EXPECT_EQ(profiles[42 + 15], 3);
@@ -530,7 +537,8 @@ TEST_F(Tavrinexctl, LightingChangesLandInTheProfileRecord) {
     EXPECT_NE(shown.out.find("colour         112233\n"), std::string::npos) << shown.out;
 
     ok({"colours", "--profile", "2", "key", "A", "FF8000"});
-    const auto colours = memory().area(hidserv::Area::Colours);
+    const hidserv::VirtualMemory recoloured = memory();  // the span below points into it
+    const auto colours = recoloured.area(hidserv::Area::Colours);
     EXPECT_EQ(colours[1024 + 64 * 3], 0xFF);
     EXPECT_EQ(colours[1024 + 64 * 3 + 1], 0x80);
     ok({"colours", "--profile", "2", "fill", "0000FF"});
@@ -561,6 +569,34 @@ TEST_F(Tavrinexctl, RefusesWithoutAKeyboardOrWhileTavrinexRuns) {
     EXPECT_NE(busy.err.find("running"), std::string::npos);
     lock = {};
     EXPECT_EQ(run({"--virtual", "info"}).code, 0);
+}
+
+// A run killed while it held the keyboard's configuration in the runtime
+// folder leaves a copy; the next run clears it, and only copies of runs that
+// are gone.
+TEST_F(Tavrinexctl, AStartClearsTheCopiesOfKilledRuns) {
+    const std::filesystem::path runtime = platform::runtimeFolder().value();
+    const std::string dead = std::to_string(testing::endedProcessId());
+    const std::string alive = std::to_string(::getpid());
+    const std::filesystem::path leftovers[] = {
+        runtime / ("tavrinexctl-" + dead + ".fwc"),
+        runtime / (".tavrinexctl-" + dead + ".fwc.tmp-" + dead + "-0123456789")};
+    const std::filesystem::path kept[] = {runtime / ("tavrinexctl-" + alive + ".fwc"),
+                                          runtime / ("someone-" + dead + ".fwc")};
+    for (const auto& file : leftovers) {
+        TempFolder::writeAt(file, "part");
+    }
+    for (const auto& file : kept) {
+        TempFolder::writeAt(file, "part");
+    }
+    ok({"profile"});
+    for (const auto& file : leftovers) {
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    }
+    for (const auto& file : kept) {
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        std::filesystem::remove(file);
+    }
 }
 
 TEST_F(Tavrinexctl, ProfileSwitchesTheActiveProfile) {

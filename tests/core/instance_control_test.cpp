@@ -1,23 +1,18 @@
-// One instance per user: switches, finding the other instance, its messages,
-// the named events and the companion program.
+// One instance per user: switches, claiming the lock or reaching its holder,
+// its messages, the named events and the companion program.
 #include "platform/instance_control.h"
 
 #include <gtest/gtest.h>
 #include <semaphore.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
-#include <cctype>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "support/temp_folder.h"
-
-extern char** environ;
 
 namespace tavrinex::platform {
 namespace {
@@ -45,38 +40,54 @@ TEST(InstanceControl, SwitchesAreWholeArgumentsInAnyCase) {
     }
 }
 
-TEST(InstanceControl, FindsAnotherProcessByItsExecutableNameButNotItself) {
-    // A program of a name nothing else on the machine runs.
-    TempFolder folder;
-    const std::string name = "Probe-" + std::to_string(::getpid());
-    std::filesystem::copy_file("/bin/sleep", folder / name);
-    std::filesystem::permissions(folder / name, std::filesystem::perms::owner_all);
-    std::string program = (folder / name).string();
-    char seconds[] = "5";
-    char* argv[] = {program.data(), seconds, nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    // The child may still be starting: give /proc a moment.
-    pid_t found = 0;
-    std::string upper = name;
-    for (char& c : upper) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    for (int i = 0; i < 100 && found != child; ++i) {
-        found = FindOtherInstance(upper);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(found, child);
-    ::kill(child, SIGTERM);
-    ::waitpid(child, nullptr, 0);
+// The running instance is whoever holds the lock, found through the id it
+// records there and reached through its socket — never by a process name.
+// A holder that does not listen (the command-line tool) is unreachable once
+// the patience is spent; one that lets go meanwhile leaves the lock to us.
+TEST(InstanceControl, AStartClaimsTheLockOrReachesItsHolder) {
+    using std::chrono::milliseconds;
+    EXPECT_EQ(instanceLockHolder(), 0);
+    {
+        const InstanceClaimResult first = claimInstance(0x5350, 0x4F50454E, milliseconds(0));
+        ASSERT_EQ(first.outcome, InstanceClaim::Acquired);
+        EXPECT_EQ(first.lock.state, InstanceLockState::Acquired);
+        EXPECT_EQ(instanceLockHolder(), ::getpid());
 
-    char self[4096] = {};
-    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    const std::string ownName = std::filesystem::path(self).filename();
-    // Other test processes of this program may run at the same time; this
-    // one is never the other instance.
-    EXPECT_NE(FindOtherInstance(ownName), ::getpid());
-    EXPECT_EQ(FindOtherInstance("no-such-program-anywhere"), 0);
+        // Held, nobody listening: another start tries for the patience, then
+        // says who holds it.
+        const auto begun = std::chrono::steady_clock::now();
+        const InstanceClaimResult busy = claimInstance(0x5350, 0x4F50454E, milliseconds(300));
+        EXPECT_EQ(busy.outcome, InstanceClaim::Unreachable);
+        EXPECT_EQ(busy.holder, ::getpid());
+        EXPECT_EQ(busy.lock.handle, nullptr);
+        EXPECT_GE(std::chrono::steady_clock::now() - begun, milliseconds(300));
+
+        // Held by a listening window: the message is handed over.
+        std::mutex mutex;
+        std::vector<std::uint32_t> received;
+        auto listener = InstanceListener::start([&](std::uint32_t message, std::uint32_t) {
+            std::lock_guard lock(mutex);
+            received.push_back(message);
+        });
+        ASSERT_NE(listener, nullptr);
+        const InstanceClaimResult kill = claimInstance(0x4D4B, 0x4C4C494B, milliseconds(0));
+        EXPECT_EQ(kill.outcome, InstanceClaim::Delivered);
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(received, std::vector<std::uint32_t>{0x4D4B});
+    }
+    EXPECT_EQ(instanceLockHolder(), 0);  // the record goes with the lock
+
+    // A holder that lets go within the patience leaves the lock to the start.
+    InstanceLock held = acquireInstanceLock();
+    ASSERT_EQ(held.state, InstanceLockState::Acquired);
+    std::thread finishing([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held = {};
+    });
+    const InstanceClaimResult after = claimInstance(0x5350, 0x4F50454E, milliseconds(5000));
+    finishing.join();
+    EXPECT_EQ(after.outcome, InstanceClaim::Acquired);
+    EXPECT_EQ(instanceLockHolder(), ::getpid());
 }
 
 TEST(InstanceControl, TheRunningInstanceReceivesItsMessages) {
@@ -105,9 +116,16 @@ TEST(InstanceControl, TheRunningInstanceReceivesItsMessages) {
     EXPECT_FALSE(NotifyInstance(0, 0x5350, 0x4F50454E));
 }
 
-TEST(InstanceControl, NamedEventsExistWhileHeldAndAreRemovedAfter) {
+// Per user in a namespace all users share; one a killed run left is
+// replaced by a fresh one, not signalled.
+TEST(InstanceControl, NamedEventsArePerUserExistWhileHeldAndAreRemovedAfter) {
     EXPECT_EQ(namedEventName(1), "Tavrinex_Event_Main_01");
     EXPECT_EQ(namedEventName(212), "Tavrinex_Event_Main_212");
+    const std::string last = "/Tavrinex_Event_Main_212." + std::to_string(::getuid());
+    EXPECT_EQ(namedEventObjectName(212), last);
+    sem_t* leftover = ::sem_open(namedEventObjectName(1).c_str(), O_CREAT, 0600, 3);
+    ASSERT_NE(leftover, SEM_FAILED);
+    ::sem_close(leftover);
     {
         const auto events = createNamedEvents();
         ASSERT_EQ(events.size(), 212u);
@@ -117,13 +135,36 @@ TEST(InstanceControl, NamedEventsExistWhileHeldAndAreRemovedAfter) {
         int value = -1;
         sem_getvalue(static_cast<sem_t*>(events[0].get()), &value);
         EXPECT_EQ(value, 0);  // not signalled
-        sem_t* again = ::sem_open("/Tavrinex_Event_Main_212", O_CREAT | O_EXCL, 0600, 0);
+        sem_t* again = ::sem_open(last.c_str(), O_CREAT | O_EXCL, 0600, 0);
         EXPECT_EQ(again, SEM_FAILED);  // it exists
     }
-    sem_t* fresh = ::sem_open("/Tavrinex_Event_Main_212", O_CREAT | O_EXCL, 0600, 0);
-    ASSERT_NE(fresh, SEM_FAILED);  // removed at release
-    ::sem_close(fresh);
-    ::sem_unlink("/Tavrinex_Event_Main_212");
+    for (const std::string& name : {namedEventObjectName(1), last}) {
+        sem_t* fresh = ::sem_open(name.c_str(), O_CREAT | O_EXCL, 0600, 0);
+        ASSERT_NE(fresh, SEM_FAILED) << name;  // removed at release
+        ::sem_close(fresh);
+        ::sem_unlink(name.c_str());
+    }
+}
+
+// Killed by a signal, the process removes them on its way out.
+TEST(InstanceControl, NamedEventsGoWhenTheProcessIsEndedByASignal) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const auto events = createNamedEvents();
+            ::raise(signal);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        sem_t* fresh = ::sem_open(namedEventObjectName(7).c_str(), O_CREAT | O_EXCL, 0600, 0);
+        EXPECT_NE(fresh, SEM_FAILED) << signal;
+        if (fresh != SEM_FAILED) {
+            ::sem_close(fresh);
+            ::sem_unlink(namedEventObjectName(7).c_str());
+        }
+    }
 }
 
 TEST(InstanceControl, TheCompanionStartsWhenPresentAndIsNotMissedWhenAbsent) {

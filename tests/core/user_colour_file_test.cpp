@@ -3,6 +3,7 @@
 #include "lighting/user_colour_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "lighting/lighting_state.h"
 #include "model/key_tables.h"
 #include "platform/private_profile.h"
+#include "support/child_processes.h"
 #include "support/temp_folder.h"
 
 namespace tavrinex::lighting {
@@ -98,21 +100,51 @@ TEST_F(UserColourFile, MissingOrBadValuesReadAsDefaults) {
     EXPECT_EQ(bad.baseColour, makeColour(10, 0, 30));
 }
 
-TEST_F(UserColourFile, FirstRunCopiesTheTemplateOnlyIntoANewFolder) {
-    std::filesystem::remove_all(appPaths().perUserFolder);
+TEST_F(UserColourFile, PreparingCompletesAFirstRunKilledPartWay) {
     const std::string templateText = TempFolder::read(userColourTemplate());
     ASSERT_FALSE(templateText.empty());
-    PrepareUserColourFolder();
-    for (int p = 0; p < 3; ++p) {
-        EXPECT_EQ(TempFolder::read(userColourFile(p)), templateText) << p;
+    const std::string leftover =
+        ".UserDengColor_1.userd.tmp-" + std::to_string(testing::endedProcessId()) + "-0123456789";
+    // Each state a run killed at some point leaves: before the folder, after
+    // it, after each copy (one with its temporary written but not renamed).
+    struct Case {
+        const char* name;
+        bool folder;
+        int copied;  // working files present before
+        bool temporary;
+    };
+    for (const Case& c :
+         {Case{"nothing", false, 0, false}, Case{"empty folder", true, 0, false},
+          Case{"one copied", true, 1, false}, Case{"one copied, second cut off", true, 1, true},
+          Case{"two copied", true, 2, false}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(appPaths().perUserFolder);
+        if (c.folder) {
+            std::filesystem::create_directories(appPaths().perUserFolder);
+        }
+        for (int p = 0; p < c.copied; ++p) {
+            TempFolder::writeAt(userColourFile(p), templateText);
+        }
+        if (c.temporary) {
+            TempFolder::writeAt(appPaths().perUserFolder / leftover, templateText.substr(0, 40));
+        }
+        PrepareUserColourFolder();
+        for (int p = 0; p < 3; ++p) {
+            EXPECT_EQ(TempFolder::read(userColourFile(p)), templateText) << p;
+        }
+        EXPECT_FALSE(std::filesystem::exists(appPaths().perUserFolder / leftover));
     }
 
-    // The folder exists now: a lost file stays lost, a changed one stays.
-    std::filesystem::remove(userColourFile(1));
+    // Files that exist are the person's own: a changed one stays, and so does
+    // a temporary being written by a process that runs.
+    const std::string live = ".UserDengColor_0.userd.tmp-" + std::to_string(::getpid()) + "-abc";
+    TempFolder::writeAt(appPaths().perUserFolder / live, "x");
     WriteModeName(0, 0, "Mine");
+    std::filesystem::remove(userColourFile(2));
     PrepareUserColourFolder();
-    EXPECT_FALSE(std::filesystem::exists(userColourFile(1)));
     EXPECT_EQ(ReadModeName(0, 0), "Mine");
+    EXPECT_EQ(TempFolder::read(userColourFile(2)), templateText);
+    EXPECT_TRUE(std::filesystem::exists(appPaths().perUserFolder / live));
 
     CopyUserColourTemplate(0);
     EXPECT_EQ(TempFolder::read(userColourFile(0)), templateText);

@@ -29,4 +29,13 @@ bool runInChildProcesses(int count, const std::function<bool(int)>& body) {
     return ok;
 }
 
+pid_t endedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
 }  // namespace tavrinex::testing

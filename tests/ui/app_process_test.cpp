@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/instance_control.h"
+#include "platform/instance_lock.h"
 #include "support/private_home.h"
 #include "support/temp_folder.h"
 
@@ -55,6 +57,17 @@ int waitExit(pid_t pid, int seconds) {
     return -1;
 }
 
+// True once the window of `pid` listens for instance messages.
+bool waitListening(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 100; ++i) {
+        if (std::filesystem::exists(platform::instanceSocketPath(pid))) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 }  // namespace
 
 class AppProcessTest : public QObject {
@@ -79,18 +92,29 @@ class AppProcessTest : public QObject {
         QCOMPARE(std::count(err.begin(), err.end(), '\n'), 1L);
     }
 
+    // The running instance is the holder of the instance lock, never a
+    // process found by its name: a program merely called "tavrinex" is left
+    // alone, and "/Kill" with no instance starts this one. The start waits
+    // for a holder that lets go. A second start shows the first, and
+    // "/Kill" ends it.
     void aSecondStartShowsTheFirstAndKillEndsBoth() {
         TempFolder folder;
         qputenv("HIDSERV_VIRTUAL_STATE", (folder / "keyboard.state").c_str());
+        std::filesystem::create_directory(folder / "decoy");
+        std::filesystem::copy_file("/bin/sleep", folder / "decoy" / "tavrinex");
+        const pid_t decoy = start(folder / "decoy" / "tavrinex", {"60"}, folder / "decoy.err");
+        QVERIFY(decoy > 0);
+
+        platform::InstanceLock tool = platform::acquireInstanceLock();
+        QCOMPARE(tool.state, platform::InstanceLockState::Acquired);
         const std::filesystem::path program = std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex";
-        const pid_t first = start(program, {"/Start"}, folder / "first");
+        const pid_t first = start(program, {"/kill", "/Start"}, folder / "first");
         QVERIFY(first > 0);
-        // Ready once its window listens.
-        for (int i = 0; i < 500 && !std::filesystem::exists(platform::instanceSocketPath(first));
-             ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        QVERIFY(std::filesystem::exists(platform::instanceSocketPath(first)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        QVERIFY(!std::filesystem::exists(platform::instanceSocketPath(first)));
+        tool = {};  // the command-line tool finishes
+        QVERIFY2(waitListening(first, 30), TempFolder::read(folder / "first").c_str());
+        QCOMPARE(waitExit(decoy, 0), -1);  // untouched
 
         const pid_t second = start(program, {}, folder / "second");
         QCOMPARE(waitExit(second, 20), 0);
@@ -104,6 +128,38 @@ class AppProcessTest : public QObject {
             waitpid(first, nullptr, 0);
         }
         QCOMPARE(firstExit, 0);
+        kill(decoy, SIGKILL);
+        waitpid(decoy, nullptr, 0);
+    }
+
+    // Held by a program that takes no messages (the command-line tool): a
+    // start does not talk to the keyboard but says so, in a message box that
+    // stays until answered; "/Kill" reports that it closed nothing.
+    void whileTheCommandLineToolHoldsTheLockNothingStarts() {
+        TempFolder folder;
+        qputenv("HIDSERV_VIRTUAL_STATE", (folder / "keyboard.state").c_str());
+        platform::InstanceLock tool = platform::acquireInstanceLock();
+        QCOMPARE(tool.state, platform::InstanceLockState::Acquired);
+        const std::filesystem::path program = std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex";
+
+        const pid_t killer = start(program, {"/Kill"}, folder / "killer");
+        QCOMPARE(waitExit(killer, 30), 1);
+        const std::string said = TempFolder::read(folder / "killer");
+        QVERIFY2(said.find("nothing was closed") != std::string::npos, said.c_str());
+        QVERIFY2(said.find(std::to_string(::getpid())) != std::string::npos, said.c_str());
+
+        const pid_t other = start(program, {}, folder / "other");
+        std::string err;
+        for (int i = 0; i < 3000 && err.find("cannot start") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            err = TempFolder::read(folder / "other");
+        }
+        QVERIFY2(err.find("cannot start") != std::string::npos, err.c_str());
+        QCOMPARE(waitExit(other, 1), -1);  // the message box waits for the person
+        QVERIFY(!std::filesystem::exists(platform::instanceSocketPath(other)));
+        QVERIFY(!std::filesystem::exists(folder / "keyboard.state"));
+        kill(other, SIGKILL);
+        waitpid(other, nullptr, 0);
     }
 };
 

@@ -107,7 +107,10 @@ bool CTavrinexDlg::onInitDialog() {
         " selection-background-color: #ff8a1f; }"));
     setWindowTitle(QString::fromStdString(GetText("MAIN_CAPTION", GetLanguageIndex())));
     setWindowIcon(CTrayIcon::iconPicture(device::kIconNoKeyboard));
-    appShared().namedEvents = platform::createNamedEvents();
+    // The named events exist for the companion program alone.
+    if (platform::companionPresent(appPaths().daemon)) {
+        appShared().namedEvents = platform::createNamedEvents();
+    }
     messages_.postMessage(kMessageInit, kTagInit, 0);
     messages_.sendMessage(kMessageLanguage, kTagLanguage, GetLanguageIndex());
     messages_.setTimer(kTimerPreview, 100);
