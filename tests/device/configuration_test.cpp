@@ -301,14 +301,18 @@ class ConfigurationFaults : public Configuration {
         }
         good_ = workingImage().records;
     }
-    WriteLayout cleanWrite() {
-        keyboard().clearLog();
-        EXPECT_TRUE(MakeSnapshotAndWrite(true).ok());
+    // The commands the keyboard received since the log was cleared.
+    static WriteLayout loggedCommands() {
         WriteLayout layout;
         for (const auto& frame : sentReports()) {
             layout.commands.push_back(frame[3]);
         }
         return layout;
+    }
+    WriteLayout cleanWrite() {
+        keyboard().clearLog();
+        EXPECT_TRUE(MakeSnapshotAndWrite(true).ok());
+        return loggedCommands();
     }
     std::array<KeyFunctionRecord, kRecordCount> good_{};
 };
@@ -370,10 +374,7 @@ TEST_F(ConfigurationFaults, AReadThatFailsPartWayWritesNoFile) {
     const std::string before = TempFolder::read(file);
     keyboard().clearLog();
     ASSERT_TRUE(ReadImageFromKeyboard(file).ok());
-    WriteLayout layout;
-    for (const auto& frame : sentReports()) {
-        layout.commands.push_back(frame[3]);
-    }
+    const WriteLayout layout = loggedCommands();
     struct Case {
         const char* name;
         std::uint32_t fault;
