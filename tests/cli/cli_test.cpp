@@ -642,7 +642,8 @@ TEST_F(TavrinexctlFaults, AFailedStepIsNamedAndNothingAfterItIsWritten) {
     addMacros();
     const std::string file = (folder_ / "all.fwc").string();
     ok({"backup", file});
-    const auto area = memory().area(hidserv::Area::Macros);
+    const hidserv::VirtualMemory written = memory();  // the span below points into it
+    const auto area = written.area(hidserv::Area::Macros);
     const int n = static_cast<int>(((area[2] | area[3] << 8) + 55) / 56);  // macro chunks
     ok({"key", "A", "disable"});
     const hidserv::VirtualMemory before = memory();
@@ -704,7 +705,8 @@ TEST_F(TavrinexctlFaults, AFailedStepIsNamedAndNothingAfterItIsWritten) {
 TEST_F(TavrinexctlFaults, ALateAnswerDoesNotShiftTheMacrosReadBack) {
     addMacros();
     ok({"key", "A", "disable"});
-    const auto macros = memory().area(hidserv::Area::Macros);
+    const hidserv::VirtualMemory written = memory();
+    const auto macros = written.area(hidserv::Area::Macros);
     ::setenv("HIDSERV_VIRTUAL_LATENCY_US", "5000", 1);
     const Outcome outcome =
         faulted("delay 1 1050000 " + std::to_string(kBeforeMacroBody + 2), {"key", "B", "disable"});
