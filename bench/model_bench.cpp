@@ -51,7 +51,7 @@ void BM_ValidateAndLoadLargestFile(benchmark::State& state) {
             state.SkipWithError("the file did not validate");
             break;
         }
-        std::lock_guard lock(workingImageLock());
+        const LockedImage held = workingImage();
         DiscardWorkingImage();
         benchmark::DoNotOptimize(LoadImageFile(file));
     }

@@ -178,7 +178,7 @@ int runRestore(const Invocation& invocation) {
         return code;
     }
     {
-        std::lock_guard lock(model::workingImageLock());
+        const model::LockedImage held = model::workingImage();
         model::DiscardWorkingImage();
         if (model::LoadImageFile(file) != 1) {
             return usageFailure("cannot read " + file.string());

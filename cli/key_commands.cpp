@@ -87,8 +87,8 @@ int macroAdd(std::vector<std::string> args, const Invocation& invocation) {
         return code;
     }
     {
-        std::lock_guard lock(model::workingImageLock());
-        std::vector<model::MacroRecord>& macros = model::workingImage().macros;
+        const model::LockedImage image = model::workingImage();
+        std::vector<model::MacroRecord>& macros = image->macros;
         if (macros.size() >= model::kMaxMacros) {
             return usageFailure(GetText("MACRO_ERR_MAX", GetLanguageIndex()));
         }
@@ -125,8 +125,8 @@ int macroRemove(const std::vector<std::string>& args, const Invocation& invocati
         return code;
     }
     {
-        std::lock_guard lock(model::workingImageLock());
-        model::ConfigImage& image = model::workingImage();
+        const model::LockedImage locked = model::workingImage();
+        model::ConfigImage& image = *locked;
         const model::MacroRecord* macro = findMacro(args[0], image.macros);
         if (macro == nullptr) {
             return usageFailure("no macro \"" + args[0] + "\"");
@@ -163,8 +163,8 @@ int runKeys(const Invocation& invocation) {
     if (profile < 0) {
         return keyboardFailure("reading the active profile", -1);
     }
-    std::lock_guard lock(model::workingImageLock());
-    const model::ConfigImage& image = model::workingImage();
+    const model::LockedImage locked = model::workingImage();
+    const model::ConfigImage& image = *locked;
     std::vector<std::vector<std::string>> rows;
     JsonWriter json;
     json.beginObject().key("profile").value(profile).key("keys").beginArray();
@@ -215,8 +215,8 @@ int runKey(const Invocation& invocation) {
         return keyboardFailure("reading the active profile", -1);
     }
     {
-        std::lock_guard lock(model::workingImageLock());
-        model::ConfigImage& image = model::workingImage();
+        const model::LockedImage locked = model::workingImage();
+        model::ConfigImage& image = *locked;
         const auto function = parseFunction(args[1], *slot, image.macros, error);
         if (!function) {
             return usageFailure(error);
@@ -237,11 +237,11 @@ int runMacros(const Invocation& invocation) {
     if (const int code = openWithConfiguration(invocation, session); code != kExitOk) {
         return code;
     }
-    std::lock_guard lock(model::workingImageLock());
+    const model::LockedImage image = model::workingImage();
     std::vector<std::vector<std::string>> rows{{"id", "name", "repeat", "events"}};
     JsonWriter json;
     json.beginObject().key("macros").beginArray();
-    for (const model::MacroRecord& macro : model::workingImage().macros) {
+    for (const model::MacroRecord& macro : image->macros) {
         const std::string name = platform::utf16ToUtf8(macro.name);
         rows.push_back({std::to_string(macro.macroId), name, std::to_string(macro.repeatCount),
                         std::to_string(macro.events.size())});

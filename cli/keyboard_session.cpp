@@ -150,7 +150,7 @@ int loadWorkingImageFromKeyboard() {
     const model::ConfigurationOutcome read = model::ReadImageFromKeyboard(file);
     int loaded = 0;
     if (read.ok()) {
-        std::lock_guard lock(model::workingImageLock());
+        const model::LockedImage held = model::workingImage();
         model::DiscardWorkingImage();
         loaded = model::LoadImageFile(file);
     }
@@ -166,7 +166,7 @@ int loadWorkingImageFromKeyboard() {
 }
 
 int writeWorkingImageToKeyboard() {
-    std::lock_guard lock(model::workingImageLock());
+    const model::LockedImage held = model::workingImage();
     const model::ConfigurationOutcome written = model::MakeSnapshotAndWrite(true);
     if (!written.ok()) {
         return configurationFailure(written);

@@ -121,7 +121,8 @@ void setUpOnce() {
 }
 
 void checkImage() {
-    const model::ConfigImage& image = model::workingImage();
+    const model::LockedImage locked = model::workingImage();
+    const model::ConfigImage& image = *locked;
     if (image.macros.size() > model::kMaxMacros) {
         std::abort();
     }
@@ -169,8 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // A change, applied.
     {
-        std::lock_guard lock(model::workingImageLock());
-        model::workingImage().profileBlock(std::max(profile, 0))[0x1E].type =
+        const model::LockedImage image = model::workingImage();
+        image->profileBlock(std::max(profile, 0))[0x1E].type =
             static_cast<std::uint16_t>(model::KeyFunctionType::Disabled);
         (void)model::MakeSnapshotAndWrite(data[0] % 2 == 0);
     }

@@ -18,8 +18,6 @@ bool carriesString(const KeyFunctionRecord& record) {
            record.kind() == KeyFunctionType::TextBlock;
 }
 
-}  // namespace
-
 std::recursive_mutex& workingImageLock() {
     static std::recursive_mutex lock;
     return lock;
@@ -30,14 +28,28 @@ std::recursive_mutex& snapshotImageLock() {
     return lock;
 }
 
-ConfigImage& workingImage() {
+ConfigImage& workingImageObject() {
     static ConfigImage* image = new ConfigImage();  // lives until the process ends
     return *image;
 }
 
-ConfigImage& snapshotImage() {
+ConfigImage& snapshotImageObject() {
     static ConfigImage* image = new ConfigImage();
     return *image;
+}
+
+}  // namespace
+
+LockedImage workingImage() {
+    return {workingImageLock(), workingImageObject()};
+}
+
+LockedImage workingImageHeldByCaller() {
+    return {workingImageLock(), workingImageObject(), std::defer_lock};
+}
+
+LockedImage snapshotImage() {
+    return {snapshotImageLock(), snapshotImageObject()};
 }
 
 void setRecordString(ConfigImage& image, std::size_t record, std::u16string text) {

@@ -50,11 +50,32 @@ struct ConfigImage {
     }
 };
 
-// Re-entrant; a thread that needs both takes the working lock first.
-std::recursive_mutex& workingImageLock();
-std::recursive_mutex& snapshotImageLock();
-ConfigImage& workingImage();
-ConfigImage& snapshotImage();
+// One of the two images together with its lock: the lock is held for as
+// long as the object lives, so the image cannot be reached without it. The
+// locks are re-entrant (a function may take the image its caller holds); a
+// thread that needs both takes the working image first.
+class LockedImage {
+  public:
+    LockedImage(std::recursive_mutex& lock, ConfigImage& image) : lock_(lock), image_(&image) {}
+    // For the functions whose caller says it already holds the lock.
+    LockedImage(std::recursive_mutex& lock, ConfigImage& image, std::defer_lock_t)
+        : lock_(lock, std::defer_lock), image_(&image) {}
+
+    ConfigImage& operator*() const { return *image_; }
+    ConfigImage* operator->() const { return image_; }
+
+  private:
+    std::unique_lock<std::recursive_mutex> lock_;
+    ConfigImage* image_;
+};
+
+// The working image every editor changes, locked.
+[[nodiscard]] LockedImage workingImage();
+// The working image for a caller that already holds its lock (the
+// `takeLock = false` of the file functions); takes no lock itself.
+[[nodiscard]] LockedImage workingImageHeldByCaller();
+// The snapshot packed for each write, locked.
+[[nodiscard]] LockedImage snapshotImage();
 
 // Sets a record's string (its byte length is kept in stringBytes).
 void setRecordString(ConfigImage& image, std::size_t record, std::u16string text);

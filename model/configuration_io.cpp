@@ -129,7 +129,7 @@ ConfigurationOutcome ReloadFromKeyboard(bool keepPending) {
     const ConfigurationOutcome read = ReadImageFromKeyboard(scratch);
     bool restored = false;
     {
-        std::lock_guard lock(workingImageLock());
+        const LockedImage working = workingImage();
         if (read.step == ConfigurationStep::MacroAreaDamaged) {
             restored = offerLastSavedState(scratch);
         }
@@ -156,13 +156,13 @@ ConfigurationOutcome ReloadFromKeyboard(bool keepPending) {
 }
 
 ConfigurationOutcome MakeSnapshotAndWrite(bool allProfiles) {
-    std::lock_guard working(workingImageLock());
-    std::lock_guard snapshotLock(snapshotImageLock());
-    ConfigImage& source = workingImage();
+    const LockedImage working = workingImage();
+    const LockedImage packed = snapshotImage();
+    ConfigImage& source = *working;
     if (!source.hasHeader) {
         buildEmptyHeaderBlock(source);
     }
-    ConfigImage& snapshot = snapshotImage();
+    ConfigImage& snapshot = *packed;
     snapshot.blob = packStrings(source);
     snapshot.head = source.head;
     snapshot.records = source.records;
@@ -176,8 +176,8 @@ ConfigurationOutcome MakeSnapshotAndWrite(bool allProfiles) {
 }
 
 ConfigurationOutcome writeConfiguration(bool allProfiles) {
-    std::lock_guard lock(snapshotImageLock());
-    const ConfigImage& snapshot = snapshotImage();
+    const LockedImage packed = snapshotImage();
+    const ConfigImage& snapshot = *packed;
     const MacroAreaSizes sizes = macroAreaSize(snapshot.macros);
     const std::size_t capacity = appShared().macroAreaCapacity.load();
     const int language = GetLanguageIndex();

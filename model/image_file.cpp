@@ -53,8 +53,7 @@ std::filesystem::path scratchFilePath() {
 
 int BuildEmptyImage(const std::filesystem::path* file) {
     if (file == nullptr) {
-        std::lock_guard lock(workingImageLock());
-        buildEmptyHeaderBlock(workingImage());
+        buildEmptyHeaderBlock(*workingImage());
         return 1;
     }
     ConfigImage image;
@@ -63,8 +62,8 @@ int BuildEmptyImage(const std::filesystem::path* file) {
 }
 
 void DiscardWorkingImage() {
-    std::lock_guard lock(workingImageLock());
-    ConfigImage& image = workingImage();
+    const LockedImage locked = workingImage();
+    ConfigImage& image = *locked;
     for (auto& entry : image.strings) {
         entry.reset();
     }
@@ -126,18 +125,14 @@ int loadImageBytes(std::span<const std::uint8_t> bytes, ConfigImage& image) {
 }
 
 int LoadImageFile(const std::filesystem::path& file) {
-    std::lock_guard lock(workingImageLock());
+    const LockedImage image = workingImage();
     const std::optional<std::string> content = platform::readWholeFile(file);
-    return loadImageBytes(content ? asBytes(*content) : std::span<const std::uint8_t>(),
-                          workingImage());
+    return loadImageBytes(content ? asBytes(*content) : std::span<const std::uint8_t>(), *image);
 }
 
 platform::FileCheck saveImageFileChecked(const std::filesystem::path& file, bool takeLock) {
-    std::unique_lock lock(workingImageLock(), std::defer_lock);
-    if (takeLock) {
-        lock.lock();
-    }
-    ConfigImage& image = workingImage();
+    const LockedImage locked = takeLock ? workingImage() : workingImageHeldByCaller();
+    ConfigImage& image = *locked;
     if (!image.hasHeader) {
         buildEmptyHeaderBlock(image);
     }

@@ -1,5 +1,7 @@
 #include "model/key_button_marks.h"
 
+#include <utility>
+
 #include "app/app_shared.h"
 #include "app/language_texts.h"
 #include "device/command_set.h"
@@ -15,8 +17,8 @@ namespace {
 constexpr std::size_t kTooltipChars = 259;
 
 std::string macroName(std::uint32_t macroId) {
-    std::lock_guard lock(workingImageLock());
-    for (const MacroRecord& macro : workingImage().macros) {
+    const LockedImage image = workingImage();
+    for (const MacroRecord& macro : image->macros) {
         if (macro.macroId == macroId) {
             return platform::utf16ToUtf8(macro.name);
         }
@@ -84,9 +86,8 @@ int currentGKeyBank() {
 }
 
 void refreshKeyButtons() {
-    std::lock_guard lock(workingImageLock());
-    const ConfigImage& image = workingImage();
-    const ConstProfileBlock block = image.profileBlock(shownProfile());
+    const LockedImage image = workingImage();
+    const ConstProfileBlock block = std::as_const(*image).profileBlock(shownProfile());
     const KeySlot firstG = currentGKeyBank() == 0 ? kGKeySlotA : kGKeySlotB;
     for (std::size_t n = 0; n < gKeyButtonTable().size(); ++n) {
         describeKeyFunction(gKeyButtonTable()[n], gKeyName(n), block[firstG + n]);
@@ -99,8 +100,8 @@ void refreshKeyButtons() {
 
 void resetProfileKeyFunctions() {
     {
-        std::lock_guard lock(workingImageLock());
-        ProfileBlock block = workingImage().profileBlock(shownProfile());
+        const LockedImage image = workingImage();
+        ProfileBlock block = image->profileBlock(shownProfile());
         const KeySlot firstG = currentGKeyBank() == 0 ? kGKeySlotA : kGKeySlotB;
         for (std::size_t n = 0; n < gKeyButtonTable().size(); ++n) {
             block[firstG + n] = KeyFunctionRecord{};

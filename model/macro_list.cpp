@@ -5,8 +5,8 @@
 namespace tavrinex::model {
 
 int macroIndexFromId(std::uint32_t macroId) {
-    std::lock_guard lock(workingImageLock());
-    const auto& macros = workingImage().macros;
+    const LockedImage image = workingImage();
+    const auto& macros = image->macros;
     for (std::size_t i = 0; i < macros.size(); ++i) {
         if (macros[i].macroId == macroId) {
             return static_cast<int>(i);
@@ -16,8 +16,8 @@ int macroIndexFromId(std::uint32_t macroId) {
 }
 
 std::uint16_t macroIdAt(int position) {
-    std::lock_guard lock(workingImageLock());
-    const auto& macros = workingImage().macros;
+    const LockedImage image = workingImage();
+    const auto& macros = image->macros;
     if (position < 0 || static_cast<std::size_t>(position) >= macros.size()) {
         return 0;
     }

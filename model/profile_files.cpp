@@ -37,7 +37,7 @@ void BackupProfiles() {
     }
     // A missing folder, no permission, a full disk: the backup does not
     // exist, and the person must know it.
-    std::lock_guard lock(workingImageLock());
+    const LockedImage image = workingImage();
     if (!saveImageFileChecked(*file, false).ok()) {
         showTextMessage(
             platform::formatText(GetText("PROFILE_SAVE_FAILED", language), file->string()));
@@ -59,7 +59,7 @@ void RestoreProfiles() {
     }
     ConfigurationOutcome written;
     {
-        std::lock_guard lock(workingImageLock());
+        const LockedImage image = workingImage();
         DiscardWorkingImage();
         LoadImageFile(*file);
         SaveScratchFile(false);

@@ -68,7 +68,7 @@ TEST_F(ImageFile, AnEmptyImageIsExactlyTheHeaderBlock) {
 
 TEST_F(ImageFile, ValidationChecksTheHeader) {
     const auto file = folder_ / "p.fwc";
-    ConfigImage& image = workingImage();
+    ConfigImage& image = *workingImage();  // single-threaded here
     image.macros.assign(100, MacroRecord{});
     ASSERT_EQ(SaveImageFile(file, true), 1);
     EXPECT_EQ(ValidateImageFile(file), 1);  // 100 macros pass
@@ -124,7 +124,7 @@ TEST_F(ImageFile, ValidationChecksTheHeader) {
 }
 
 TEST_F(ImageFile, StringsTravelThroughTheFile) {
-    ConfigImage& image = workingImage();
+    ConfigImage& image = *workingImage();    // single-threaded here
     image.records[5] = {3, 0, 999, 0, 0};    // launch program
     image.records[700] = {6, 0, 999, 0, 0};  // text block, profile 1
     image.records[9] = {2, 0, 0x1E, 0, 0};   // a remap whose old string stays in the table
@@ -165,7 +165,7 @@ TEST_F(ImageFile, PackingSkipsEmptyEntriesAndOverruns) {
 }
 
 TEST_F(ImageFile, DamagedFilesLoadOnlyWhatTheyHold) {
-    ConfigImage& image = workingImage();
+    ConfigImage& image = *workingImage();  // single-threaded here
     image.records[1] = {3, 0, 0, 0, 0};
     image.records[2] = {6, 0, 0, 0, 0};
     setRecordString(image, 1, u"abc");

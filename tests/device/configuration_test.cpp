@@ -78,7 +78,7 @@ class Configuration : public tavrinex::testing::VirtualKeyboardTest {
 };
 
 TEST_F(Configuration, AllThreeProfilesSurviveAWriteAndAReadBack) {
-    ConfigImage& image = workingImage();
+    ConfigImage& image = *workingImage();  // single-threaded here
     image.macros = {macro(u"combo", 40, 4), macro(u"spin", 7, 2)};
     for (int p = 0; p < 3; ++p) {
         ProfileBlock block = image.profileBlock(p);
@@ -135,7 +135,7 @@ TEST_F(Configuration, MacrosThatDoNotFitAreNotSent) {
     EXPECT_TRUE(prompts_.shown()[0].message.topmost);
 
     // Room without names only: the write goes ahead, then says so.
-    workingImage().macros = {macro(u"a long macro name", 1, 2)};
+    workingImage()->macros = {macro(u"a long macro name", 1, 2)};
     appShared().macroAreaCapacity.store(30);
     prompts_.answerMessage(platform::PromptAnswer::Ok);
     EXPECT_TRUE(MakeSnapshotAndWrite(true).ok());
@@ -144,13 +144,13 @@ TEST_F(Configuration, MacrosThatDoNotFitAreNotSent) {
     keyboard().readArea(HIDSERV_AREA_MACROS, area.data(), 30);
     EXPECT_EQ(area[6], 0);  // names flag off
     ASSERT_TRUE(ReloadFromKeyboard(false).ok());
-    EXPECT_NE(workingImage().macros.at(0).name, u"a long macro name");
+    EXPECT_NE(workingImage()->macros.at(0).name, u"a long macro name");
 }
 
 TEST_F(Configuration, OnlyTheActiveProfileIsWrittenByApply) {
     keyboard().writeArea(HIDSERV_AREA_SETTINGS, 10, std::array<std::uint8_t, 1>{1}.data(), 1);
-    workingImage().profileBlock(1)[0x1E] = record(KeyFunctionType::Disabled);
-    workingImage().profileBlock(2)[0x1E] = record(KeyFunctionType::Disabled);
+    workingImage()->profileBlock(1)[0x1E] = record(KeyFunctionType::Disabled);
+    workingImage()->profileBlock(2)[0x1E] = record(KeyFunctionType::Disabled);
     ASSERT_TRUE(MakeSnapshotAndWrite(false).ok());
     const auto tables = area(HIDSERV_AREA_KEY_TABLES);
     const auto defaults = area(HIDSERV_AREA_DEFAULT_KEYS);
@@ -160,8 +160,8 @@ TEST_F(Configuration, OnlyTheActiveProfileIsWrittenByApply) {
 }
 
 TEST_F(Configuration, BackupAndRestore) {
-    workingImage().profileBlock(2)[0x1E] = record(KeyFunctionType::Media, 3);
-    workingImage().macros = {macro(u"m", 1, 2)};
+    workingImage()->profileBlock(2)[0x1E] = record(KeyFunctionType::Media, 3);
+    workingImage()->macros = {macro(u"m", 1, 2)};
     const auto file = folder_ / "backup.fwc";
     prompts_.answerFile(file);
     BackupProfiles();
@@ -174,7 +174,7 @@ TEST_F(Configuration, BackupAndRestore) {
     prompts_.answerFile(file);
     RestoreProfiles();
     EXPECT_EQ(marks_.pending_, false);
-    EXPECT_EQ(workingImage().profileBlock(2)[0x1E].value, 3u);
+    EXPECT_EQ(workingImage()->profileBlock(2)[0x1E].value, 3u);
     EXPECT_EQ(TempFolder::read(scratchFilePath()).size(), kHeaderBlockSize + kMacroRecordSize);
     const auto tables = area(HIDSERV_AREA_KEY_TABLES);
     EXPECT_EQ(tables[2 * 378 + 19 * 3], 3);
@@ -243,17 +243,17 @@ TEST_F(Configuration, BackupAndRestoreLeaveAFifoAlone) {
 }
 
 TEST_F(Configuration, WithoutAKeyboardTheWorkingImageIsEmpty) {
-    workingImage().profileBlock(0)[0x1E] = record(KeyFunctionType::Disabled);
+    workingImage()->profileBlock(0)[0x1E] = record(KeyFunctionType::Disabled);
     keyboard().unplug();
     // Nothing to read and nobody to tell: no keyboard is there.
     EXPECT_EQ(ReloadFromKeyboard(true).step, ConfigurationStep::ActiveProfile);
-    EXPECT_EQ(workingImage().profileBlock(0)[0x1E].type, 0);
-    EXPECT_TRUE(workingImage().hasHeader);
+    EXPECT_EQ(workingImage()->profileBlock(0)[0x1E].type, 0);
+    EXPECT_TRUE(workingImage()->hasHeader);
     EXPECT_FALSE(marks_.pending_.has_value());  // kept as it was
 }
 
 TEST_F(Configuration, TooltipsSayWhatAKeyDoes) {
-    ConfigImage& image = workingImage();
+    ConfigImage& image = *workingImage();  // single-threaded here
     image.macros = {macro(u"rush", 5, 1)};
     image.profileBlock(0)[0x1E] = record(KeyFunctionType::KeyRemap, 0x030);
     image.profileBlock(0)[0x30] = record(KeyFunctionType::PlayMacro, 5);
@@ -295,11 +295,11 @@ class ConfigurationFaults : public Configuration {
   protected:
     void SetUp() override {
         Configuration::SetUp();
-        workingImage().macros = {macro(u"one", 1, 60), macro(u"two", 2, 40)};
+        workingImage()->macros = {macro(u"one", 1, 60), macro(u"two", 2, 40)};
         for (int p = 0; p < 3; ++p) {
-            workingImage().profileBlock(p)[0x1E] = record(KeyFunctionType::PlayMacro, 2);
+            workingImage()->profileBlock(p)[0x1E] = record(KeyFunctionType::PlayMacro, 2);
         }
-        good_ = workingImage().records;
+        good_ = workingImage()->records;
     }
     // The commands the keyboard received since the log was cleared.
     static WriteLayout loggedCommands() {
@@ -414,7 +414,7 @@ TEST_F(ConfigurationFaults, AFailedReloadSaysSoAndKeepsTheLastSavedState) {
     EXPECT_FALSE(ReloadFromKeyboard(false).ok());
     ASSERT_EQ(prompts_.messageTexts().size(), 1u);
     EXPECT_EQ(prompts_.messageTexts()[0], GetText("CONFIG_READ_FAILED", GetLanguageIndex()));
-    EXPECT_TRUE(workingImage().macros.empty());
+    EXPECT_TRUE(workingImage()->macros.empty());
     EXPECT_EQ(TempFolder::read(scratchFilePath()), saved);
 }
 
@@ -426,7 +426,7 @@ TEST_F(ConfigurationFaults, AMacroAreaLeftHalfWrittenIsNeverShownAsTheConfigurat
     ASSERT_TRUE(ReloadFromKeyboard(false).ok());  // the scratch file holds this state
     const auto good = area(HIDSERV_AREA_MACROS);
 
-    workingImage().macros = {macro(u"three", 1, 30), macro(u"four", 2, 30)};
+    workingImage()->macros = {macro(u"three", 1, 30), macro(u"four", 2, 30)};
     keyboard().injectFault(HIDSERV_FAULT_REMOVE_AFTER, 3, 0);  // begin, two macro chunks
     EXPECT_FALSE(MakeSnapshotAndWrite(true).ok());
     keyboard().plug();
@@ -434,7 +434,7 @@ TEST_F(ConfigurationFaults, AMacroAreaLeftHalfWrittenIsNeverShownAsTheConfigurat
 
     for (const auto answer : {platform::PromptAnswer::No, platform::PromptAnswer::Yes}) {
         SCOPED_TRACE(answer == platform::PromptAnswer::Yes ? "yes" : "no");
-        workingImage().macros = {macro(u"garbage", 1, 1)};
+        workingImage()->macros = {macro(u"garbage", 1, 1)};
         prompts_.answerMessage(answer);
         const ConfigurationOutcome outcome = ReloadFromKeyboard(false);
         EXPECT_EQ(outcome.step, ConfigurationStep::MacroAreaDamaged);
@@ -442,13 +442,13 @@ TEST_F(ConfigurationFaults, AMacroAreaLeftHalfWrittenIsNeverShownAsTheConfigurat
         EXPECT_EQ(prompts_.messageTexts().back(),
                   GetText("CONFIG_MACROS_DAMAGED", GetLanguageIndex()));
         if (answer == platform::PromptAnswer::No) {
-            EXPECT_TRUE(workingImage().macros.empty());  // nothing made up
+            EXPECT_TRUE(workingImage()->macros.empty());  // nothing made up
             EXPECT_NE(area(HIDSERV_AREA_MACROS), good);
         } else {
-            ASSERT_EQ(workingImage().macros.size(), 2u);
-            EXPECT_EQ(workingImage().macros[0].events.size(), 60u);
+            ASSERT_EQ(workingImage()->macros.size(), 2u);
+            EXPECT_EQ(workingImage()->macros[0].events.size(), 60u);
             for (int p = 0; p < 3; ++p) {
-                EXPECT_EQ(workingImage().profileBlock(p)[0x1E],
+                EXPECT_EQ(workingImage()->profileBlock(p)[0x1E],
                           good_[p * kRecordsPerProfile + 0x1E]);
             }
             EXPECT_EQ(area(HIDSERV_AREA_MACROS), good);

@@ -118,22 +118,22 @@ class CompositeDialogTest : public QObject {
         return request;
     }
     model::KeyFunctionRecord record(int profile, std::uint16_t slot) {
-        std::lock_guard lock(model::workingImageLock());
-        return model::workingImage().profileBlock(profile)[slot];
+        const model::LockedImage image = model::workingImage();
+        return image->profileBlock(profile)[slot];
     }
     void setRecord(int profile, std::uint16_t slot, std::uint16_t type, std::uint32_t value) {
-        std::lock_guard lock(model::workingImageLock());
-        model::KeyFunctionRecord& r = model::workingImage().profileBlock(profile)[slot];
+        const model::LockedImage image = model::workingImage();
+        model::KeyFunctionRecord& r = image->profileBlock(profile)[slot];
         r.type = type;
         r.value = value;
     }
     void setMacros(std::vector<model::MacroRecord> macros) {
-        std::lock_guard lock(model::workingImageLock());
-        model::workingImage().macros = std::move(macros);
+        const model::LockedImage image = model::workingImage();
+        image->macros = std::move(macros);
     }
     std::vector<model::MacroRecord> workingMacros() {
-        std::lock_guard lock(model::workingImageLock());
-        return model::workingImage().macros;
+        const model::LockedImage image = model::workingImage();
+        return image->macros;
     }
     void openMacroPage(std::uint16_t slot = 0x2E, int buttonId = 1045) {
         QVERIFY(editor_->open(onKey(slot, buttonId)));

@@ -174,8 +174,8 @@ class ProfileBarTest : public QObject {
     void pendingChangesAreAppliedOrDroppedBeforeASwitch() {
         // Yes: the change goes to the keyboard, then profile 1 is active.
         {
-            std::lock_guard lock(model::workingImageLock());
-            model::workingImage().profileBlock(0)[0x1E].type = 1;  // A disabled
+            const model::LockedImage image = model::workingImage();
+            image->profileBlock(0)[0x1E].type = 1;  // A disabled
         }
         window_->setChangesPending(true);
         prompts_->answerMessage(platform::PromptAnswer::Yes);
@@ -188,8 +188,8 @@ class ProfileBarTest : public QObject {
 
         // No: the change is dropped (the scratch file is read back), then profile 2.
         {
-            std::lock_guard lock(model::workingImageLock());
-            model::workingImage().profileBlock(1)[0x1F].type = 1;
+            const model::LockedImage image = model::workingImage();
+            image->profileBlock(1)[0x1F].type = 1;
         }
         window_->setChangesPending(true);
         prompts_->answerMessage(platform::PromptAnswer::No);
@@ -198,8 +198,8 @@ class ProfileBarTest : public QObject {
         QCOMPARE(area(HIDSERV_AREA_SETTINGS).at(10), std::uint8_t{2});
         QVERIFY(!window_->changesPending());
         QCOMPARE(area(HIDSERV_AREA_KEY_TABLES), tables);
-        std::lock_guard lock(model::workingImageLock());
-        QCOMPARE(int{model::workingImage().profileBlock(1)[0x1F].type}, 0);
+        const model::LockedImage image = model::workingImage();
+        QCOMPARE(int{image->profileBlock(1)[0x1F].type}, 0);
     }
 
     void applyWithNothingPendingOnlyFlashesTheIndicator() {
@@ -214,8 +214,8 @@ class ProfileBarTest : public QObject {
     // which step failed, the change stays pending, and the next Apply writes it.
     void aFailedApplyKeepsTheChangeAndSaysWhichStepFailed() {
         {
-            std::lock_guard lock(model::workingImageLock());
-            model::workingImage().profileBlock(0)[0x1E].type = 1;  // A disabled
+            const model::LockedImage image = model::workingImage();
+            image->profileBlock(0)[0x1E].type = 1;  // A disabled
         }
         window_->setChangesPending(true);
         const std::vector<std::uint8_t> tables = area(HIDSERV_AREA_KEY_TABLES);

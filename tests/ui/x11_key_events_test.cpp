@@ -322,11 +322,11 @@ class X11KeyEventsTest : public QObject {
         QFETCH(QString, held);
         QFETCH(QList<int>, codes);
         openEditorOnA([] {
-            std::lock_guard lock(model::workingImageLock());
+            const model::LockedImage image = model::workingImage();
             model::MacroRecord macro;
             macro.name = u"one";
             macro.macroId = 1;
-            model::workingImage().macros = {macro};
+            image->macros = {macro};
         });
         if (QTest::currentTestFailed()) {
             return;

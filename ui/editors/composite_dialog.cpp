@@ -154,10 +154,10 @@ bool Tavrinex_DlgComposite::onInitDialog() {
 
     model::KeyFunctionRecord record;
     {
-        std::lock_guard lock(model::workingImageLock());
+        const model::LockedImage image = model::workingImage();
         const int profile = device::GetCurrentProfile();
         if (profile >= 0 && profile <= 2 && request_.slot < model::kRecordsPerProfile) {
-            record = std::as_const(model::workingImage()).profileBlock(profile)[request_.slot];
+            record = std::as_const(*image).profileBlock(profile)[request_.slot];
         }
     }
     pendingType_ = record.type;
@@ -403,9 +403,8 @@ void Tavrinex_DlgComposite::onApply() {
     choice.mediaIndex = mediaList_->currentIndex();
     choice.functionIndex = functionList_->currentIndex();
     {
-        std::lock_guard lock(model::workingImageLock());
-        model::storeKeyEdit(model::workingImage(), device::GetCurrentProfile(), request_.slot,
-                            choice, copies_);
+        const model::LockedImage image = model::workingImage();
+        model::storeKeyEdit(*image, device::GetCurrentProfile(), request_.slot, choice, copies_);
     }
     // What is stored is no longer new: a later Apply in this opening must
     // not take a key bound to it for a stale reference.

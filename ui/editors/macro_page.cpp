@@ -48,8 +48,8 @@ void Tavrinex_DlgComposite::fillMacroList() {
     filling_ = true;
     macroList_->clear();
     {
-        std::lock_guard lock(model::workingImageLock());
-        copies_ = model::workingImage().macros;
+        const model::LockedImage image = model::workingImage();
+        copies_ = image->macros;
     }
     for (model::MacroRecord& copy : copies_) {
         copy.isNew = 0;
@@ -172,8 +172,8 @@ void Tavrinex_DlgComposite::onDeleteMacro() {
     if (macro.isNew != 1) {
         bool bound = false;
         {
-            std::lock_guard lock(model::workingImageLock());
-            bound = model::macroIsBound(model::workingImage(), macro.macroId);
+            const model::LockedImage image = model::workingImage();
+            bound = model::macroIsBound(*image, macro.macroId);
         }
         if (bound && prompts_.showMessage({text("MACRO_DELETE_CONFIRM_OF_KEYS"), "",
                                            platform::MessageButtons::YesNo, 1}) !=

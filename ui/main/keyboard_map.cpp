@@ -119,14 +119,13 @@ int CTavrinexDlg::openKeyEditor(int controlId) {
 }
 
 void CTavrinexDlg::remarkGKeys() {
-    std::lock_guard lock(model::workingImageLock());
+    const model::LockedImage image = model::workingImage();
     const int profile = device::GetCurrentProfile();
     if (profile < 0 || profile > 2) {
         return;
     }
     const int bank = appShared().ledPayload[1] & 0x01;
-    const model::ConstProfileBlock block =
-        std::as_const(model::workingImage()).profileBlock(profile);
+    const model::ConstProfileBlock block = std::as_const(*image).profileBlock(profile);
     const auto& gKeys = model::gKeyButtonTable();
     for (std::size_t n = 0; n < gKeys.size(); ++n) {
         const std::size_t slot = model::kGKeySlotA + (bank != 0 ? 9 : 0) + n;

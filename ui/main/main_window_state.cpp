@@ -168,13 +168,10 @@ void CTavrinexDlg::exitApplication() {
     appShared().instanceLock.reset();
     tray_.remove();
     {
-        std::lock_guard lock(model::workingImageLock());
+        const model::LockedImage image = model::workingImage();
         model::DiscardWorkingImage();
     }
-    {
-        std::lock_guard lock(model::snapshotImageLock());
-        model::snapshotImage() = model::ConfigImage{};
-    }
+    { *model::snapshotImage() = model::ConfigImage{}; }
     emit exitRequested();
 }
 

@@ -90,7 +90,7 @@ int CTavrinexDlg::selectProfile(int profile) {
         } else {
             setChangesPending(false);
             if (device::GetCurrentProfile() >= 0) {
-                std::lock_guard lock(model::workingImageLock());
+                const model::LockedImage image = model::workingImage();
                 model::DiscardWorkingImage();
                 model::LoadImageFile(model::scratchFilePath());
             }
@@ -103,7 +103,7 @@ int CTavrinexDlg::selectProfile(int profile) {
         }
     }
     {
-        std::lock_guard lock(model::workingImageLock());
+        const model::LockedImage image = model::workingImage();
         model::refreshKeyButtons();
     }
     updateProfileCaption();
@@ -182,7 +182,7 @@ void CTavrinexDlg::onApply() {
     showBusy(true);
     QCoreApplication::processEvents();
     if (changesPending_) {
-        std::lock_guard lock(model::workingImageLock());
+        const model::LockedImage image = model::workingImage();
         const int saved = model::SaveScratchFile(false);
         const model::ConfigurationOutcome written = model::MakeSnapshotAndWrite(false);
         if (saved != 0 && written.ok()) {

@@ -144,7 +144,7 @@ void CTavrinexDlg::initialiseDevice() {
         shared.openedOnce.store(true);
     }
     {
-        std::lock_guard lock(model::workingImageLock());
+        const model::LockedImage image = model::workingImage();
         model::DiscardWorkingImage();
         model::BuildEmptyImage(nullptr);
     }
