@@ -7,6 +7,7 @@
 #include "model/little_endian.h"
 #include "model/model_ui.h"
 #include "platform/scripted_prompts.h"
+#include "support/process_state.h"
 #include "support/temp_folder.h"
 
 namespace tavrinex::model {
@@ -24,7 +25,7 @@ class ImageFile : public ::testing::Test {
         DiscardWorkingImage();
         BuildEmptyImage(nullptr);
     }
-    void TearDown() override { modelUi() = {}; }
+    void TearDown() override { tavrinex::testing::resetProcessState(); }
 
     static std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file) {
         const std::string text = TempFolder::read(file);

@@ -12,6 +12,7 @@
 #include "model/key_tables.h"
 #include "platform/private_profile.h"
 #include "support/child_processes.h"
+#include "support/process_state.h"
 #include "support/temp_folder.h"
 
 namespace tavrinex::lighting {
@@ -26,7 +27,7 @@ class UserColourFile : public ::testing::Test {
         appPaths().perUserFolder = folder_.path() / "Vornex_MC7310";
         std::filesystem::create_directories(appPaths().perUserFolder);
     }
-    void TearDown() override { appPaths() = {}; }
+    void TearDown() override { tavrinex::testing::resetProcessState(); }
 
     TempFolder folder_;
 };

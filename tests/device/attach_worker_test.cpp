@@ -18,6 +18,7 @@
 #include "device/device_events.h"
 #include "device/virtual_keyboard_fixture.h"
 #include "model/key_function.h"
+#include "support/process_state.h"
 
 namespace tavrinex::device {
 namespace {
@@ -123,18 +124,13 @@ class DeviceNotificationsTest : public tavrinex::testing::VirtualKeyboardTest {
     void SetUp() override {
         VirtualKeyboardTest::SetUp();
         appPaths().executableFolder = TAVRINEX_BIN_DIR;  // language texts
-        AppShared& shared = appShared();
-        shared.lastDeviceCount.store(0);
-        shared.openedOnce.store(false);
-        shared.macroAreaCapacity.store(0);
-        shared.ledPayload = {0x05, 0x02};
         window_ = std::make_unique<FakeWindow>();
         setDeviceNotifications(window_.get());
     }
     void TearDown() override {
         setDeviceNotifications(nullptr);
         window_.reset();
-        appPaths() = {};
+        tavrinex::testing::resetProcessState();
     }
     // The first event of a start: the count the library reports.
     void start(std::uint32_t count) {

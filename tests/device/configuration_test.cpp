@@ -16,6 +16,7 @@
 #include "model/profile_files.h"
 #include "platform/scripted_prompts.h"
 #include "platform/text_format.h"
+#include "support/process_state.h"
 #include "support/temp_folder.h"
 
 namespace tavrinex::model {
@@ -40,7 +41,6 @@ class Configuration : public tavrinex::testing::VirtualKeyboardTest {
         appPaths().executableFolder = TAVRINEX_BIN_DIR;
         appPaths().perUserFolder = folder_.path();
         appShared().macroAreaCapacity.store(255 * 128);
-        appShared().ledPayload = {0x05, 0x02};
         prompts_.setFailureHandler([](const std::string& what) { ADD_FAILURE() << what; });
         modelUi() = {&prompts_, &marks_, &marks_};
         // As on every arrival: the keyboard's own factory table replaces the
@@ -52,7 +52,7 @@ class Configuration : public tavrinex::testing::VirtualKeyboardTest {
         DiscardWorkingImage();
         BuildEmptyImage(nullptr);
     }
-    void TearDown() override { modelUi() = {}; }
+    void TearDown() override { tavrinex::testing::resetProcessState(); }
 
     static KeyFunctionRecord record(KeyFunctionType type, std::uint32_t value = 0) {
         KeyFunctionRecord r;

@@ -18,6 +18,7 @@
 #include "lighting/user_colour_file.h"
 #include "lighting/user_modes.h"
 #include "platform/private_profile.h"
+#include "support/process_state.h"
 #include "support/temp_folder.h"
 
 namespace tavrinex::lighting {
@@ -85,14 +86,9 @@ class Lighting : public tavrinex::testing::VirtualKeyboardTest {
         VirtualKeyboardTest::SetUp();
         appPaths() = buildAppPaths(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex");
         appPaths().perUserFolder = folder_.path();
-        lightingState() = LightingState{};
         lightingView() = &view_;
     }
-    void TearDown() override {
-        lightingView() = nullptr;
-        lightingState() = LightingState{};
-        appPaths() = {};
-    }
+    void TearDown() override { tavrinex::testing::resetProcessState(); }
 
     // Every command the keyboard received since the last call.
     std::vector<Sent> takeSent() {

@@ -6,6 +6,7 @@
 #include "device/device_events.h"
 #include "device/hidserv_binding.h"
 #include "device/transport.h"
+#include "support/process_state.h"
 
 namespace tavrinex::testing {
 
@@ -50,7 +51,7 @@ void VirtualKeyboardTest::SetUp() {
     ASSERT_EQ(controls_.reset(), 1);
     controls_.setLatencyUs(0);
     controls_.clearLog();
-    appShared().currentProfile.store(-1);
+    resetProcessState();
     // Short waits: a dropped reply costs 100 ms here instead of a second.
     device::setTransportTimings({std::chrono::milliseconds(100), std::chrono::milliseconds(1),
                                  std::chrono::milliseconds(101)});

@@ -1,0 +1,30 @@
+#include "support/process_state.h"
+
+#include "app/app_paths.h"
+#include "app/app_shared.h"
+#include "lighting/lighting_state.h"
+#include "lighting/lighting_view.h"
+#include "model/config_image.h"
+#include "model/model_ui.h"
+
+namespace tavrinex::testing {
+
+void resetProcessState() {
+    appPaths() = {};
+    AppShared& shared = appShared();
+    shared.controlUnitId.store(0);
+    shared.consumerUnitId.store(0);
+    shared.ledUnitId.store(0);
+    shared.ledPayload = {0x05, 0x02};
+    shared.openedOnce.store(false);
+    shared.currentProfile.store(-1);
+    shared.macroAreaCapacity.store(0);
+    shared.lastDeviceCount.store(0);
+    model::modelUi() = {};
+    lighting::lightingState() = lighting::LightingState{};
+    lighting::lightingView() = nullptr;
+    *model::workingImage() = model::ConfigImage{};
+    *model::snapshotImage() = model::ConfigImage{};
+}
+
+}  // namespace tavrinex::testing
