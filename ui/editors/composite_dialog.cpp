@@ -21,7 +21,7 @@
 #include "model/key_function.h"
 #include "model/macro_editing.h"
 #include "platform/launcher.h"
-#include "ui/main/tavrinex_dlg.h"
+#include "ui/editors/editor_host.h"
 
 namespace tavrinex::ui {
 
@@ -44,10 +44,10 @@ const std::vector<std::string>& onScreenKeyboards() {
 
 }  // namespace
 
-Tavrinex_DlgComposite::Tavrinex_DlgComposite(CTavrinexDlg& window, platform::Prompts& prompts,
+Tavrinex_DlgComposite::Tavrinex_DlgComposite(EditorHost& host, platform::Prompts& prompts,
                                              QWidget* parent)
     : CBaseDialog(kDialogId, appPaths().compositeLayoutFile, parent),
-      window_(window),
+      host_(host),
       prompts_(prompts),
       clock_([] {
           return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -209,18 +209,14 @@ QPoint Tavrinex_DlgComposite::placeBeside(const QRect& key, const QSize& window,
 
 void Tavrinex_DlgComposite::position() {
     QScreen* screen =
-        window_.screen() != nullptr ? window_.screen() : QGuiApplication::primaryScreen();
+        host_.hostScreen() != nullptr ? host_.hostScreen() : QGuiApplication::primaryScreen();
     const QSize screenSize = screen != nullptr ? screen->size() : QSize(1920, 1080);
     const QSize size = this->size();
     if (request_.macroOnly) {
         move((screenSize.width() - size.width()) / 2, (screenSize.height() - size.height()) / 2);
         return;
     }
-    QRect key;
-    if (QWidget* clicked = window_.control(request_.buttonId)) {
-        key = QRect(clicked->mapToGlobal(QPoint(0, 0)), clicked->size());
-    }
-    move(placeBeside(key, size, screenSize));
+    move(placeBeside(host_.keyButtonArea(request_.buttonId), size, screenSize));
 }
 
 void Tavrinex_DlgComposite::setApplyEnabled(bool enabled) {
@@ -414,7 +410,7 @@ void Tavrinex_DlgComposite::onApply() {
     }
     model::refreshKeyButtons();
     setApplyEnabled(false);
-    window_.setChangesPending(true);
+    host_.markChangesPending(true);
 }
 
 void Tavrinex_DlgComposite::onOk() {
@@ -461,7 +457,7 @@ void Tavrinex_DlgComposite::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_F1:
             if (!recording_) {
-                window_.openHelp();
+                host_.showHelp();
             }
             return;
         default:

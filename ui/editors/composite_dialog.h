@@ -20,8 +20,8 @@
 #include "ui/controls/base_dialog.h"
 #include "ui/controls/png_button.h"
 #include "ui/controls/report_list.h"
+#include "ui/editors/editor_interfaces.h"
 #include "ui/editors/key_hook.h"
-#include "ui/main/editor_interfaces.h"
 
 class QCheckBox;
 class QComboBox;
@@ -30,7 +30,7 @@ class QLineEdit;
 
 namespace tavrinex::ui {
 
-class CTavrinexDlg;
+class EditorHost;
 struct CellEdit;
 
 namespace composite {
@@ -84,8 +84,7 @@ class Tavrinex_DlgComposite : public CBaseDialog, public KeyEditor {
     // Milliseconds of a steady clock; the recorder measures pauses with it.
     using Clock = std::function<std::uint64_t()>;
 
-    Tavrinex_DlgComposite(CTavrinexDlg& window, platform::Prompts& prompts,
-                          QWidget* parent = nullptr);
+    Tavrinex_DlgComposite(EditorHost& host, platform::Prompts& prompts, QWidget* parent = nullptr);
     ~Tavrinex_DlgComposite() override;
 
     // KeyEditor: runs the editor modally on the key.
@@ -182,7 +181,7 @@ class Tavrinex_DlgComposite : public CBaseDialog, public KeyEditor {
     std::string text(const char* key) const;
     std::uint64_t now() const;
 
-    CTavrinexDlg& window_;
+    EditorHost& host_;
     platform::Prompts& prompts_;
     KeyEditorRequest request_;
     int pendingType_ = 0;
