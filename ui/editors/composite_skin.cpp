@@ -249,12 +249,12 @@ void Tavrinex_DlgComposite::placeControls() {
     }
 }
 
-void Tavrinex_DlgComposite::showPagePicture(int type) {
+void Tavrinex_DlgComposite::showPagePicture(model::KeyFunctionType page) {
     const auto& sets = imageSets();
-    const ImageSet& set = type == 4   ? sets[kMacroSet]
-                          : type == 7 ? sets[kMediaSet]
-                          : type == 8 ? sets[kFunctionSet]
-                                      : sets[kKeySet];
+    const ImageSet& set = page == model::KeyFunctionType::PlayMacro     ? sets[kMacroSet]
+                          : page == model::KeyFunctionType::Media       ? sets[kMediaSet]
+                          : page == model::KeyFunctionType::FunctionKey ? sets[kFunctionSet]
+                                                                        : sets[kKeySet];
     if (CPngButton* picture = button(kPagePicture)) {
         picture->setStateImages(set.normal, set.over, set.down, set.disabled, set.down);
         picture->redraw();
@@ -316,7 +316,7 @@ void Tavrinex_DlgComposite::applyLanguage(int languageIndex) {
     caption(kMediaPage, request_.macroOnly ? QString() : t("MULTI_MEDIA"), false);
     caption(kFunctionPage, request_.macroOnly ? QString() : t("FUNCTION_KEY"), false);
     caption(kMacroPage, t("MACRO_SETTING"), true);
-    caption(kRecord, t(recording_ ? "MACRO_ACTION_RECORD" : "A_RECORD"), true);
+    caption(kRecord, t(macroPage_->recording() ? "MACRO_ACTION_RECORD" : "A_RECORD"), true);
     caption(kOk, t("MACRO_OK"), false);
     caption(kCancel, t("MACRO_CANCLE"), false);
     caption(kApply, t("PROFILE_APPLY"), false);
