@@ -22,7 +22,6 @@ namespace {
 
 using namespace composite;
 
-constexpr unsigned kCentredOneLine = 37;
 const QColor kLabelColour(228, 228, 228);
 const QString kFace = QStringLiteral("Arial Unicode MS");
 
@@ -227,7 +226,7 @@ void Tavrinex_DlgComposite::placeControls() {
                                    ? 10
                                    : (b.id == kRecord ? 8 : 9);
             placed->setTextStyle(true, points, kFace, kCaptionNormal, kCaptionOver, kCaptionDown,
-                                 kCaptionDisabled, kCaptionChecked, kCentredOneLine);
+                                 kCaptionDisabled, kCaptionChecked, Qt::AlignCenter);
         }
     }
     for (const PlacedControl& c : kPlaced) {
