@@ -138,7 +138,7 @@ class CompositeDialogTest : public QObject {
     void openMacroPage(std::uint16_t slot = 0x2E, int buttonId = 1045) {
         QVERIFY(editor_->open(onKey(slot, buttonId)));
         editor_->onPageButton(kMacroPage);
-        QCOMPARE(editor_->pendingType(), 4);
+        QCOMPARE(editor_->pendingType(), model::KeyFunctionType::PlayMacro);
     }
     // Ends a pause edit of `row` with `typed`.
     void editPause(int row, const QString& typed) {
@@ -213,7 +213,7 @@ class CompositeDialogTest : public QObject {
             QCOMPARE(editor_->openCount(), 1);
             QCOMPARE(int{editor_->request().slot}, 0x108);  // G9 of bank A
             QVERIFY(editor_->request().macroOnly);
-            QCOMPARE(editor_->pendingType(), 4);
+            QCOMPARE(editor_->pendingType(), model::KeyFunctionType::PlayMacro);
             const QSize screen = window_->screen()->size();
             QCOMPARE(editor_->pos(), QPoint((screen.width() - editor_->width()) / 2,
                                             (screen.height() - editor_->height()) / 2));

@@ -15,6 +15,7 @@
 #include "ui/controls/layout_file.h"
 #include "ui/controls/placement.h"
 #include "ui/controls/png_button.h"
+#include "ui/controls/skin_colour_button.h"
 
 using tavrinex::testing::TempFolder;
 using namespace tavrinex::ui;
@@ -102,8 +103,8 @@ class PngButtonTest : public QObject {
     void tooltipKeepsItsTextAcrossClearAndHover();
     void turnedHeavyCaptionIsCentredByTheRule_data();
     void turnedHeavyCaptionIsCentredByTheRule();
-    void captionLineOriginFollowsDrawTextFlags_data();
-    void captionLineOriginFollowsDrawTextFlags();
+    void captionLineOriginFollowsAlignment_data();
+    void captionLineOriginFollowsAlignment();
     void captionFontFollowsTheStyle();
     void colourAndFlagConversions();
 };
@@ -377,10 +378,11 @@ void PngButtonTest::captionTakesTheColourOfTheChosenState() {
     const SkinImage black = flatPicture(Qt::black, 256);
     button.setImagesAndSource(1, 1, black, black, black, black, black);
     button.setText(QStringLiteral("IIIIII"));
-    // COLORREF values: normal white, over 0x0082FF (255,130,0), down 0x049BFF,
-    // disabled grey, checked pure green.
-    button.setTextStyle(true, 20, QStringLiteral("Arial Unicode MS"), 0xFFFFFF, 0x0082FF, 0x049BFF,
-                        0x7F7F7F, 0x00FF00, 0x25);
+    // Normal white, over (255,130,0), down (255,155,4), disabled grey,
+    // checked pure green.
+    button.setTextStyle(true, 20, QStringLiteral("Arial Unicode MS"), kCaptionNormal, kCaptionOver,
+                        kCaptionDown, kCaptionDisabled, tavrinex::lighting::makeColour(0, 255, 0),
+                        Qt::AlignCenter);
     window.show();
 
     const auto contains = [](const QImage& image, QRgb colour) {
@@ -420,8 +422,9 @@ void PngButtonTest::captionTakesTheColourOfTheChosenState() {
 
     // No caption unless the style shows one.
     button.setEnabled(true);
-    button.setTextStyle(false, 20, QStringLiteral("Arial Unicode MS"), 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-                        0xFFFFFF, 0xFFFFFF, 0x25);
+    button.setTextStyle(false, 20, QStringLiteral("Arial Unicode MS"), tavrinex::lighting::kWhite,
+                        tavrinex::lighting::kWhite, tavrinex::lighting::kWhite,
+                        tavrinex::lighting::kWhite, tavrinex::lighting::kWhite, Qt::AlignCenter);
     QVERIFY(!contains(render(button), white));
 }
 
@@ -530,20 +533,21 @@ void PngButtonTest::turnedHeavyCaptionIsCentredByTheRule() {
     QCOMPARE(shiftRectForTurnedText(client, extent, escapement), expected);
 }
 
-void PngButtonTest::captionLineOriginFollowsDrawTextFlags_data() {
-    QTest::addColumn<unsigned>("flags");
+void PngButtonTest::captionLineOriginFollowsAlignment_data() {
+    QTest::addColumn<int>("alignment");
     QTest::addColumn<QPoint>("origin");
-    QTest::newRow("0x28 bottom") << 0x28u << QPoint(10, 53);
-    QTest::newRow("0x25 centred") << 0x25u << QPoint(15, 26);
-    QTest::newRow("0x24 vertically centred") << 0x24u << QPoint(10, 26);
-    QTest::newRow("0x08 without single line: top") << 0x08u << QPoint(10, 0);
-    QTest::newRow("0x22 right") << 0x22u << QPoint(20, 0);
+    QTest::newRow("left, bottom") << int(Qt::AlignLeft | Qt::AlignBottom) << QPoint(10, 53);
+    QTest::newRow("centred") << int(Qt::AlignCenter) << QPoint(15, 26);
+    QTest::newRow("left, vertically centred")
+        << int(Qt::AlignLeft | Qt::AlignVCenter) << QPoint(10, 26);
+    QTest::newRow("left, top") << int(Qt::AlignLeft | Qt::AlignTop) << QPoint(10, 0);
+    QTest::newRow("right, top") << int(Qt::AlignRight | Qt::AlignTop) << QPoint(20, 0);
 }
 
-void PngButtonTest::captionLineOriginFollowsDrawTextFlags() {
-    QFETCH(unsigned, flags);
+void PngButtonTest::captionLineOriginFollowsAlignment() {
+    QFETCH(int, alignment);
     QFETCH(QPoint, origin);
-    QCOMPARE(textLineOrigin(QRect(10, 0, 50, 65), QSize(40, 12), flags), origin);
+    QCOMPARE(textLineOrigin(QRect(10, 0, 50, 65), QSize(40, 12), Qt::Alignment(alignment)), origin);
 }
 
 void PngButtonTest::captionFontFollowsTheStyle() {
@@ -552,12 +556,13 @@ void PngButtonTest::captionFontFollowsTheStyle() {
     button.setGeometry(10, 10, 60, 100);
     // Defaults: 8 pt Tahoma Unicode MS, normal weight, centred on one line.
     QCOMPARE(button.captionFont().family(), QStringLiteral("Tahoma Unicode MS"));
-    QCOMPARE(button.drawTextFlags(), 0x25u);
+    QCOMPARE(button.textAlignment(), Qt::Alignment(Qt::AlignCenter));
     QCOMPARE(button.captionFont().pixelSize(), 8 * button.logicalDpiY() / 72);
 
     button.setText(QStringLiteral("Profile 1"));
-    button.setTextStyle(true, 10, QStringLiteral("Arial Unicode MS"), 0xFFFFFF, 0x0082FF, 0x049BFF,
-                        0x7F7F7F, 0xFFFFFF, 0x28);
+    button.setTextStyle(true, 10, QStringLiteral("Arial Unicode MS"), kCaptionNormal, kCaptionOver,
+                        kCaptionDown, kCaptionDisabled, kCaptionChecked,
+                        Qt::AlignLeft | Qt::AlignBottom);
     button.setTextRotation(268, true);
     const QFont font = button.captionFont();
     QCOMPARE(font.family(), QStringLiteral("Arial Unicode MS"));
@@ -569,16 +574,18 @@ void PngButtonTest::captionFontFollowsTheStyle() {
     QCOMPARE(int(button.captionFont().weight()), 400);
 
     // Odd sizes still give a usable font.
-    button.setTextStyle(true, -5000000, QString(), 0, 0, 0, 0, 0, 0x25);
+    button.setTextStyle(true, -5000000, QString(), 0, 0, 0, 0, 0, Qt::AlignCenter);
     QVERIFY(button.captionFont().pixelSize() >= 1);
-    button.setTextStyle(true, 0, QString(), 0, 0, 0, 0, 0, 0x25);
+    button.setTextStyle(true, 0, QString(), 0, 0, 0, 0, 0, Qt::AlignCenter);
     QCOMPARE(button.captionFont().pixelSize(), 8 * button.logicalDpiY() / 72);
 
     // A turned heavy caption draws inside the button.
     const SkinImage black = flatPicture(Qt::black, 256);
     button.setImagesAndSource(1, 1, black, black, black, black, black);
-    button.setTextStyle(true, 10, QStringLiteral("Arial Unicode MS"), 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-                        0xFFFFFF, 0xFFFFFF, 0x28);
+    button.setTextStyle(true, 10, QStringLiteral("Arial Unicode MS"), tavrinex::lighting::kWhite,
+                        tavrinex::lighting::kWhite, tavrinex::lighting::kWhite,
+                        tavrinex::lighting::kWhite, tavrinex::lighting::kWhite,
+                        Qt::AlignLeft | Qt::AlignBottom);
     button.setTextRotation(268, true);
     const QImage shown = render(button);
     int lit = 0;
@@ -591,16 +598,17 @@ void PngButtonTest::captionFontFollowsTheStyle() {
 }
 
 void PngButtonTest::colourAndFlagConversions() {
-    QCOMPARE(colorFromColorRef(0x0082FF), QColor(255, 130, 0));
-    QCOMPARE(colorFromColorRef(0x049BFF), QColor(255, 155, 4));
-    QCOMPARE(colorFromColorRef(0xFF7F7F7F), QColor(127, 127, 127));  // high byte ignored
-    QCOMPARE(qtTextFlags(0x24),
+    // The caption colours (red in the low byte).
+    QCOMPARE(toQColor(kCaptionOver), QColor(255, 130, 0));
+    QCOMPARE(toQColor(kCaptionDown), QColor(255, 155, 4));
+    QCOMPARE(toQColor(kCaptionDisabled), QColor(127, 127, 127));
+    QCOMPARE(toQColor(0xFF7F7F7F), QColor(127, 127, 127));  // high byte ignored
+    QCOMPARE(captionTextFlags(Qt::AlignLeft | Qt::AlignVCenter),
              int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic));
-    QCOMPARE(qtTextFlags(0x25),
+    QCOMPARE(captionTextFlags(Qt::AlignCenter),
              int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic));
-    QCOMPARE(qtTextFlags(0x28),
+    QCOMPARE(captionTextFlags(Qt::AlignLeft | Qt::AlignBottom),
              int(Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine | Qt::TextShowMnemonic));
-    QCOMPARE(qtTextFlags(0x825), int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine));
 }
 
 int main(int argc, char** argv) {

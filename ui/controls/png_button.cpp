@@ -13,6 +13,8 @@
 #include <limits>
 #include <utility>
 
+#include "ui/controls/skin_colour_button.h"
+
 namespace tavrinex::ui {
 
 namespace {
@@ -40,39 +42,8 @@ enum ColourIndex { kNormal, kOver, kDown, kDisabled, kChecked };
 
 }  // namespace
 
-QColor colorFromColorRef(ColorRef colour) {
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
-}
-
-int qtTextFlags(unsigned drawTextFlags) {
-    int flags = 0;
-    if (drawTextFlags & draw_text::kCenter) {
-        flags |= Qt::AlignHCenter;
-    } else if (drawTextFlags & draw_text::kRight) {
-        flags |= Qt::AlignRight;
-    } else {
-        flags |= Qt::AlignLeft;
-    }
-    if (drawTextFlags & draw_text::kSingleLine) {
-        flags |= Qt::TextSingleLine;
-        if (drawTextFlags & draw_text::kBottom) {
-            flags |= Qt::AlignBottom;
-        } else if (drawTextFlags & draw_text::kVCenter) {
-            flags |= Qt::AlignVCenter;
-        } else {
-            flags |= Qt::AlignTop;
-        }
-    } else {
-        flags |= Qt::AlignTop;
-        if (drawTextFlags & draw_text::kWordBreak) {
-            flags |= Qt::TextWordWrap;
-        }
-    }
-    if (!(drawTextFlags & draw_text::kNoPrefix)) {
-        flags |= Qt::TextShowMnemonic;
-    }
-    return flags;
+int captionTextFlags(Qt::Alignment alignment) {
+    return static_cast<int>(alignment) | Qt::TextSingleLine | Qt::TextShowMnemonic;
 }
 
 QRect shiftRectForTurnedText(const QRect& client, QSize extent, int escapement) {
@@ -96,20 +67,18 @@ QRect shiftRectForTurnedText(const QRect& client, QSize extent, int escapement) 
     return QRect(left, client.top(), right - left, bottom - client.top());
 }
 
-QPoint textLineOrigin(const QRect& rect, QSize extent, unsigned drawTextFlags) {
+QPoint textLineOrigin(const QRect& rect, QSize extent, Qt::Alignment alignment) {
     int x = rect.left();
-    if (drawTextFlags & draw_text::kCenter) {
+    if (alignment & Qt::AlignHCenter) {
         x = rect.left() + (rect.width() - extent.width()) / 2;
-    } else if (drawTextFlags & draw_text::kRight) {
+    } else if (alignment & Qt::AlignRight) {
         x = rect.left() + rect.width() - extent.width();
     }
     int y = rect.top();
-    if (drawTextFlags & draw_text::kSingleLine) {
-        if (drawTextFlags & draw_text::kBottom) {
-            y = rect.top() + rect.height() - extent.height();
-        } else if (drawTextFlags & draw_text::kVCenter) {
-            y = rect.top() + (rect.height() - extent.height()) / 2;
-        }
+    if (alignment & Qt::AlignBottom) {
+        y = rect.top() + rect.height() - extent.height();
+    } else if (alignment & Qt::AlignVCenter) {
+        y = rect.top() + (rect.height() - extent.height()) / 2;
     }
     return {x, y};
 }
@@ -187,8 +156,9 @@ bool CPngButton::setColourDisplay(std::optional<QColor> colour, bool draw) {
 }
 
 void CPngButton::setTextStyle(bool showText, int pointSize, const QString& faceName,
-                              ColorRef normal, ColorRef over, ColorRef down, ColorRef disabled,
-                              ColorRef checked, unsigned drawTextFlags) {
+                              lighting::Colour normal, lighting::Colour over, lighting::Colour down,
+                              lighting::Colour disabled, lighting::Colour checked,
+                              Qt::Alignment alignment) {
     showText_ = showText;
     pointSize_ = pointSize;
     faceName_ = faceName;
@@ -197,7 +167,7 @@ void CPngButton::setTextStyle(bool showText, int pointSize, const QString& faceN
     colours_[kDown] = down;
     colours_[kDisabled] = disabled;
     colours_[kChecked] = checked;
-    drawTextFlags_ = drawTextFlags;
+    alignment_ = alignment;
     update();
 }
 
@@ -293,7 +263,7 @@ const SkinImage& CPngButton::imageFor(ImageState state) const {
     return images_.normal;
 }
 
-ColorRef CPngButton::colourFor(ImageState state) const {
+lighting::Colour CPngButton::colourFor(ImageState state) const {
     switch (state) {
         case ImageState::Over:
             return colours_[kOver];
@@ -342,15 +312,15 @@ void CPngButton::paintEvent(QPaintEvent* /*event*/) {
     --paintDepth;
 }
 
-void CPngButton::drawCaption(QPainter& painter, ColorRef colour) {
+void CPngButton::drawCaption(QPainter& painter, lighting::Colour colour) {
     const QString caption = text().left(kMaxCaptionLength);
     if (caption.isEmpty()) {
         return;
     }
     const QFont font = captionFont();
     painter.setFont(font);
-    painter.setPen(colorFromColorRef(colour));
-    const int flags = qtTextFlags(drawTextFlags_);
+    painter.setPen(toQColor(colour));
+    const int flags = captionTextFlags(alignment_);
     QRect box = rect();
     if (escapement_ == 0 && !heavy_) {
         painter.drawText(box, flags, caption);
@@ -370,7 +340,7 @@ void CPngButton::drawCaption(QPainter& painter, ColorRef colour) {
     // A turned font turns the line about its top-left corner, which sits
     // where the unturned line would start.
     painter.save();
-    painter.translate(textLineOrigin(box, extent, drawTextFlags_));
+    painter.translate(textLineOrigin(box, extent, alignment_));
     painter.rotate(-escapement_ / 10.0);
     painter.drawText(QRect(QPoint(0, 0), extent),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | lineFlags, caption);

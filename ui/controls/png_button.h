@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+#include "lighting/colour.h"
+
 namespace tavrinex::ui {
 
 // A picture that skins many controls at once (one full-window picture per
@@ -20,33 +22,17 @@ namespace tavrinex::ui {
 // a null pointer or a null pixmap is a missing picture, which draws nothing.
 using SkinImage = std::shared_ptr<const QPixmap>;
 
-// A Windows COLORREF, 0x00BBGGRR, as the layout of the windows gives colours.
-using ColorRef = std::uint32_t;
 // The caption colours every image button of the program shares: normal,
 // hover, pressed, disabled, checked.
-inline constexpr ColorRef kCaptionNormal = 0xFFFFFF;
-inline constexpr ColorRef kCaptionOver = 0x0082FF;
-inline constexpr ColorRef kCaptionDown = 0x049BFF;
-inline constexpr ColorRef kCaptionDisabled = 0x7F7F7F;
-inline constexpr ColorRef kCaptionChecked = 0xFFFFFF;
-QColor colorFromColorRef(ColorRef colour);
+inline constexpr lighting::Colour kCaptionNormal = lighting::makeColour(255, 255, 255);
+inline constexpr lighting::Colour kCaptionOver = lighting::makeColour(255, 130, 0);
+inline constexpr lighting::Colour kCaptionDown = lighting::makeColour(255, 155, 4);
+inline constexpr lighting::Colour kCaptionDisabled = lighting::makeColour(127, 127, 127);
+inline constexpr lighting::Colour kCaptionChecked = lighting::makeColour(255, 255, 255);
 
-// DrawText flags understood by the image button's caption.
-namespace draw_text {
-inline constexpr unsigned kCenter = 0x01;
-inline constexpr unsigned kRight = 0x02;
-inline constexpr unsigned kVCenter = 0x04;
-inline constexpr unsigned kBottom = 0x08;
-inline constexpr unsigned kWordBreak = 0x10;
-inline constexpr unsigned kSingleLine = 0x20;
-inline constexpr unsigned kNoPrefix = 0x800;
-}  // namespace draw_text
-
-// The Qt text flags (alignment, single line or word wrap, '&' mnemonics) of
-// a set of DrawText flags: 0x24 → left and vertically centred, 0x25 →
-// centred both ways, 0x28 → left and at the bottom, all on one line.
-// Vertical placement applies to single-line text only, as with DrawText.
-int qtTextFlags(unsigned drawTextFlags);
+// The Qt text flags a caption is drawn with: its alignment, on one line,
+// '&' marking a mnemonic.
+int captionTextFlags(Qt::Alignment alignment);
 
 // Where the caption's rectangle goes when the heavy flag is set and the text
 // is turned by `escapement` tenths of a degree: with θ the angle and (cx, cy)
@@ -56,8 +42,8 @@ int qtTextFlags(unsigned drawTextFlags);
 QRect shiftRectForTurnedText(const QRect& client, QSize extent, int escapement);
 
 // The top-left corner of the text's line box inside `rect` (unturned extent
-// `extent`) for the given DrawText flags. A turned caption turns about it.
-QPoint textLineOrigin(const QRect& rect, QSize extent, unsigned drawTextFlags);
+// `extent`) for the given alignment. A turned caption turns about it.
+QPoint textLineOrigin(const QRect& rect, QSize extent, Qt::Alignment alignment);
 
 // An owner-drawn image button. It shows the client-sized rectangle whose top
 // left corner is (source x − 1, source y − 1) of the picture of its current
@@ -77,7 +63,7 @@ class CPngButton : public QAbstractButton {
 
     // Caption defaults: 8 pt "Tahoma Unicode MS", centred on one line.
     static constexpr int kDefaultPointSize = 8;
-    static constexpr unsigned kDefaultDrawTextFlags = 0x25;
+    static constexpr Qt::Alignment kDefaultAlignment = Qt::AlignCenter;
     static constexpr int kHeavyWeight = 956;
     static constexpr int kNormalWeight = 400;
     static constexpr int kTooltipDelayMs = 300;
@@ -111,9 +97,9 @@ class CPngButton : public QAbstractButton {
     // far less than one request per button.
     bool setColourDisplay(std::optional<QColor> colour, bool draw = true);
     std::optional<QColor> colourDisplay() const { return lightColour_; }
-    void setTextStyle(bool showText, int pointSize, const QString& faceName, ColorRef normal,
-                      ColorRef over, ColorRef down, ColorRef disabled, ColorRef checked,
-                      unsigned drawTextFlags);
+    void setTextStyle(bool showText, int pointSize, const QString& faceName,
+                      lighting::Colour normal, lighting::Colour over, lighting::Colour down,
+                      lighting::Colour disabled, lighting::Colour checked, Qt::Alignment alignment);
     // Turns the caption by `escapement` tenths of a degree (counter-clockwise);
     // `heavy` draws it bold and centres the turned text.
     void setTextRotation(int escapement, bool heavy);
@@ -132,7 +118,7 @@ class CPngButton : public QAbstractButton {
     bool isTooltipActive() const { return tooltipActive_ && tooltipShown_; }
     int escapement() const { return escapement_; }
     bool isHeavy() const { return heavy_; }
-    unsigned drawTextFlags() const { return drawTextFlags_; }
+    Qt::Alignment textAlignment() const { return alignment_; }
     // The caption's font as drawn (face, pixel height, weight).
     QFont captionFont() const;
     // The picture and state chosen by the last drawing.
@@ -155,10 +141,10 @@ class CPngButton : public QAbstractButton {
     };
 
     const SkinImage& imageFor(ImageState state) const;
-    ColorRef colourFor(ImageState state) const;
+    lighting::Colour colourFor(ImageState state) const;
     void clearMouseStates();
     void startHover();
-    void drawCaption(QPainter& painter, ColorRef colour);
+    void drawCaption(QPainter& painter, lighting::Colour colour);
     void drawLight(QPainter& painter) const;
     void showTooltipNow();
 
@@ -176,8 +162,8 @@ class CPngButton : public QAbstractButton {
     bool showText_ = false;
     int pointSize_ = kDefaultPointSize;
     QString faceName_ = QStringLiteral("Tahoma Unicode MS");
-    ColorRef colours_[5] = {0, 0, 0, 0, 0};
-    unsigned drawTextFlags_ = kDefaultDrawTextFlags;
+    lighting::Colour colours_[5] = {0, 0, 0, 0, 0};
+    Qt::Alignment alignment_ = kDefaultAlignment;
     int escapement_ = 0;
     bool heavy_ = false;
     QString tooltipText_;

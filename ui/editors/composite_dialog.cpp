@@ -12,16 +12,17 @@
 #include <QScreen>
 
 #include <mutex>
+#include <utility>
 
 #include "app/app_paths.h"
 #include "app/language_texts.h"
 #include "device/command_set.h"
 #include "model/config_image.h"
 #include "model/key_button_marks.h"
+#include "model/key_edit.h"
 #include "model/key_function.h"
-#include "model/macro_editing.h"
 #include "platform/launcher.h"
-#include "ui/main/tavrinex_dlg.h"
+#include "ui/editors/editor_host.h"
 
 namespace tavrinex::ui {
 
@@ -29,10 +30,19 @@ using namespace composite;
 
 namespace {
 
+using Type = model::KeyFunctionType;
+
 // The page a pending type shows: the single-key page for every type but
 // macro, multimedia and function key.
-int pageOf(int type) {
-    return type == 4 || type == 7 || type == 8 ? type : 2;
+Type pageOf(Type type) {
+    switch (type) {
+        case Type::PlayMacro:
+        case Type::Media:
+        case Type::FunctionKey:
+            return type;
+        default:
+            return Type::KeyRemap;
+    }
 }
 
 // The on-screen keyboards a Linux desktop may have, most common first.
@@ -44,33 +54,40 @@ const std::vector<std::string>& onScreenKeyboards() {
 
 }  // namespace
 
-Tavrinex_DlgComposite::Tavrinex_DlgComposite(CTavrinexDlg& window, platform::Prompts& prompts,
+Tavrinex_DlgComposite::Tavrinex_DlgComposite(EditorHost& host, platform::Prompts& prompts,
                                              QWidget* parent)
     : CBaseDialog(kDialogId, appPaths().compositeLayoutFile, parent),
-      window_(window),
-      prompts_(prompts),
-      clock_([] {
-          return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                std::chrono::steady_clock::now().time_since_epoch())
-                                                .count());
-      }),
-      captureHook_([this](const KeyStroke& stroke) { return captureKey(stroke); }),
-      recordHook_([this](const KeyStroke& stroke) { return recordKey(stroke); }) {
+      host_(host),
+      prompts_(prompts) {
     createControls();
+    createComponents();
     connectControls();
 }
 
-Tavrinex_DlgComposite::~Tavrinex_DlgComposite() {
-    captureHook_.remove();
-    recordHook_.remove();
+Tavrinex_DlgComposite::~Tavrinex_DlgComposite() = default;
+
+void Tavrinex_DlgComposite::createComponents() {
+    keyCapture_ = std::make_unique<KeyCapture>(
+        KeyCapture::Controls{keyField_, kb_, mou_, mouseList_}, [this] {
+            pendingType_ = Type::KeyRemap;
+            setApplyEnabled(true);
+        });
+    MacroPage::Controls macro;
+    macro.macroList = macroList_;
+    macro.repeat = repeat_;
+    macro.recordDelays = recordDelaysBox_;
+    macro.eventList = eventList_;
+    macro.add = button(kAddMacro);
+    macro.remove = button(kDeleteMacro);
+    macro.record = button(kRecord);
+    for (int id : {kDeleteEvent, kClearEvents, kMoveTop, kMoveUp, kMoveDown, kMoveBottom}) {
+        macro.eventButtons.push_back(button(id));
+    }
+    macroPage_ = std::make_unique<MacroPage>(macro, prompts_, [this] { setApplyEnabled(true); });
 }
 
 std::string Tavrinex_DlgComposite::text(const char* key) const {
     return GetText(key, GetLanguageIndex());
-}
-
-std::uint64_t Tavrinex_DlgComposite::now() const {
-    return clock_();
 }
 
 void Tavrinex_DlgComposite::connectControls() {
@@ -87,21 +104,8 @@ void Tavrinex_DlgComposite::connectControls() {
     onClick(kOk, [this] { onOk(); });
     onClick(kCancel, [this] { onCancel(); });
     onClick(kApply, [this] { onApply(); });
-    onClick(kAddMacro, [this] { onAddMacro(); });
-    onClick(kDeleteMacro, [this] { onDeleteMacro(); });
-    onClick(kRecord, [this] { onRecord(); });
-    onClick(kDeleteEvent, [this] { onDeleteEvent(); });
-    onClick(kClearEvents, [this] { onClearEvents(); });
-    for (int move : {kMoveTop, kMoveUp, kMoveDown, kMoveBottom}) {
-        onClick(move, [this, move] { onMoveEvent(move); });
-    }
     connect(kb_, &QCheckBox::clicked, this, [this] { onKeyboardMode(); });
     connect(mou_, &QCheckBox::clicked, this, [this] { onMouseMode(); });
-    connect(recordDelaysBox_, &QCheckBox::clicked, this, [this] { onRecordDelays(); });
-    connect(macroList_, &QComboBox::activated, this, [this](int index) { onMacroSelected(index); });
-    connect(macroList_->lineEdit(), &QLineEdit::textEdited, this,
-            [this](const QString& typed) { onMacroNameTyped(typed); });
-    connect(repeat_, &QLineEdit::textEdited, this, [this] { onRepeatEdited(); });
     for (QComboBox* list : {mouseList_, mediaList_, functionList_}) {
         connect(list, &QComboBox::activated, this, [this] {
             if (!filling_) {
@@ -109,9 +113,6 @@ void Tavrinex_DlgComposite::connectControls() {
             }
         });
     }
-    eventList_->setEditStartHandler(
-        [this](int row, int column) { return startCellEdit(row, column); });
-    eventList_->setEditEndHandler([this](CellEdit& edit) { return endCellEdit(edit); });
 }
 
 int Tavrinex_DlgComposite::run(const KeyEditorRequest& request) {
@@ -146,10 +147,7 @@ bool Tavrinex_DlgComposite::onInitDialog() {
     placeControls();
 
     fillLists();
-    repeat_->setText(QStringLiteral("1"));
-    recording_ = false;
-
-    fillMacroList();
+    macroPage_->load();
     setApplyEnabled(false);
 
     model::KeyFunctionRecord record;
@@ -160,18 +158,17 @@ bool Tavrinex_DlgComposite::onInitDialog() {
             record = std::as_const(*image).profileBlock(profile)[request_.slot];
         }
     }
-    pendingType_ = record.type;
+    pendingType_ = record.kind();
     initialValue_ = record.value;
-    capturedKey_ = 0;
-    keyField_->clear();  // nothing of the last opening's key shows
+    keyCapture_->reset();
     firstMacroVisit_ = true;
     for (int label : {kKeyLabel, kMediaLabel, kFunctionLabel}) {
         control(label)->setVisible(!request_.macroOnly);
     }
     if (request_.macroOnly) {
-        pendingType_ = 4;
+        pendingType_ = Type::PlayMacro;
     }
-    readRecordDelays();
+    macroPage_->readRecordDelays();
 
     showPage(true);
     setApplyEnabled(false);
@@ -209,18 +206,14 @@ QPoint Tavrinex_DlgComposite::placeBeside(const QRect& key, const QSize& window,
 
 void Tavrinex_DlgComposite::position() {
     QScreen* screen =
-        window_.screen() != nullptr ? window_.screen() : QGuiApplication::primaryScreen();
+        host_.hostScreen() != nullptr ? host_.hostScreen() : QGuiApplication::primaryScreen();
     const QSize screenSize = screen != nullptr ? screen->size() : QSize(1920, 1080);
     const QSize size = this->size();
     if (request_.macroOnly) {
         move((screenSize.width() - size.width()) / 2, (screenSize.height() - size.height()) / 2);
         return;
     }
-    QRect key;
-    if (QWidget* clicked = window_.control(request_.buttonId)) {
-        key = QRect(clicked->mapToGlobal(QPoint(0, 0)), clicked->size());
-    }
-    move(placeBeside(key, size, screenSize));
+    move(placeBeside(host_.keyButtonArea(request_.buttonId), size, screenSize));
 }
 
 void Tavrinex_DlgComposite::setApplyEnabled(bool enabled) {
@@ -236,73 +229,64 @@ bool Tavrinex_DlgComposite::applyEnabled() const {
 }
 
 void Tavrinex_DlgComposite::showPage(bool atOpening) {
-    const int page = pageOf(pendingType_);
+    const Type page = pageOf(pendingType_);
     showPagePicture(page);
-    if (page == 4) {
-        captureHook_.remove();
-        if (atOpening) {
-            int position = copies_.empty() ? -1 : 0;
-            for (std::size_t i = 0; i < copies_.size(); ++i) {
-                if (copies_[i].macroId == initialValue_) {
-                    position = static_cast<int>(i);
-                    break;
+    switch (page) {
+        case Type::PlayMacro:
+            keyCapture_->hook().remove();
+            if (atOpening) {
+                macroPage_->selectMacroWithId(initialValue_);
+            } else if (firstMacroVisit_) {
+                firstMacroVisit_ = false;
+                if (initialValue_ == 0) {
+                    macroPage_->selectFirstMacro();
                 }
             }
-            selectMacro(position);
-        } else if (firstMacroVisit_) {
-            firstMacroVisit_ = false;
-            if (initialValue_ == 0 && !copies_.empty()) {
-                selectMacro(0);
+            break;
+        case Type::Media:
+        case Type::FunctionKey:
+            keyCapture_->hook().remove();
+            macroPage_->stopRecording();
+            if (atOpening) {
+                QComboBox* list = page == Type::Media ? mediaList_ : functionList_;
+                if (initialValue_ < static_cast<std::uint32_t>(list->count())) {
+                    list->setCurrentIndex(static_cast<int>(initialValue_));
+                }
             }
-        }
-    } else if (page == 7 || page == 8) {
-        captureHook_.remove();
-        stopRecording();
-        if (atOpening) {
-            QComboBox* list = page == 7 ? mediaList_ : functionList_;
-            if (initialValue_ < static_cast<std::uint32_t>(list->count())) {
-                list->setCurrentIndex(static_cast<int>(initialValue_));
+            break;
+        default:
+            macroPage_->stopRecording();
+            keyCapture_->hook().install();
+            if (atOpening) {
+                keyCapture_->setCapturedKey(static_cast<model::KeyCode>(initialValue_));
             }
-        }
-    } else {
-        stopRecording();
-        captureHook_.install();
-        if (atOpening) {
-            capturedKey_ = static_cast<model::KeyCode>(initialValue_);
-        }
-        if (pendingType_ == 2) {
-            const int mouse = model::mouseFunctionIndex(capturedKey_);
-            if (capturedKey_ == 0) {
-                keyField_->clear();
-                showKeyboardMode(true);
-            } else if (mouse >= 0) {
-                mouseList_->setCurrentIndex(mouse);
-                showKeyboardMode(false);
+            if (pendingType_ == Type::KeyRemap) {
+                keyCapture_->showCapturedKey();
             } else {
-                keyField_->setText(QString::fromStdString(model::keyDisplayName(capturedKey_)));
-                showKeyboardMode(true);
+                keyCapture_->showKeyboardMode(true);
             }
-        } else {
-            showKeyboardMode(true);
-        }
+            break;
     }
 
-    const bool macro = page == 4;
+    const bool macro = page == Type::PlayMacro;
     for (int id : {kAddMacro, kDeleteMacro, kRecord, kDeleteEvent, kClearEvents, kMoveTop, kMoveUp,
                    kMoveDown, kMoveBottom, kRecordDelays, kEventList, kRepeat, kRepeatLabel,
                    kRecordDelaysLabel, kMacroList, kMacroLabel}) {
         control(id)->setVisible(macro);
     }
+    const bool key = page == Type::KeyRemap;
     for (int id : {kKeyField, kKb, kMou, kKbLabel, kMouLabel, kMouseList}) {
-        control(id)->setVisible(page == 2);
+        control(id)->setVisible(key);
     }
-    control(kKeyLabel)->setVisible(page == 2 && !request_.macroOnly);
-    mediaList_->setVisible(page == 7);
-    control(kMediaLabel)->setVisible(page == 7 && !request_.macroOnly);
-    functionList_->setVisible(page == 8);
-    control(kFunctionLabel)->setVisible(page == 8 && !request_.macroOnly);
-    const std::pair<int, int> marks[] = {
-        {kKeyPage, 2}, {kMacroPage, 4}, {kMediaPage, 7}, {kFunctionPage, 8}};
+    control(kKeyLabel)->setVisible(key && !request_.macroOnly);
+    mediaList_->setVisible(page == Type::Media);
+    control(kMediaLabel)->setVisible(page == Type::Media && !request_.macroOnly);
+    functionList_->setVisible(page == Type::FunctionKey);
+    control(kFunctionLabel)->setVisible(page == Type::FunctionKey && !request_.macroOnly);
+    const std::pair<int, Type> marks[] = {{kKeyPage, Type::KeyRemap},
+                                          {kMacroPage, Type::PlayMacro},
+                                          {kMediaPage, Type::Media},
+                                          {kFunctionPage, Type::FunctionKey}};
     for (const auto& [id, type] : marks) {
         if (CPngButton* b = button(id)) {
             b->setChecked(page == type, true);
@@ -310,24 +294,18 @@ void Tavrinex_DlgComposite::showPage(bool atOpening) {
     }
 }
 
-void Tavrinex_DlgComposite::showKeyboardMode(bool keyboard) {
-    mouseMode_ = !keyboard;
-    keyField_->setEnabled(keyboard);
-    mouseList_->setEnabled(!keyboard);
-    kb_->setChecked(keyboard);
-    mou_->setChecked(!keyboard);
-}
-
 void Tavrinex_DlgComposite::onPageButton(int pageButton) {
     if (pageButton == kKeyPage) {
-        if (pendingType_ != 2 && pendingType_ != 0) {
-            pendingType_ = 2;
+        if (pendingType_ != Type::KeyRemap && pendingType_ != Type::Default) {
+            pendingType_ = Type::KeyRemap;
             showPage(false);
             setApplyEnabled(true);
         }
         return;
     }
-    const int type = pageButton == kMacroPage ? 4 : (pageButton == kMediaPage ? 7 : 8);
+    const Type type = pageButton == kMacroPage   ? Type::PlayMacro
+                      : pageButton == kMediaPage ? Type::Media
+                                                 : Type::FunctionKey;
     if (pendingType_ != type) {
         pendingType_ = type;
         showPage(false);
@@ -336,84 +314,46 @@ void Tavrinex_DlgComposite::onPageButton(int pageButton) {
 }
 
 void Tavrinex_DlgComposite::onKeyboardMode() {
-    showKeyboardMode(true);
-    pendingType_ = 2;
+    keyCapture_->showKeyboardMode(true);
+    pendingType_ = Type::KeyRemap;
 }
 
 void Tavrinex_DlgComposite::onMouseMode() {
-    showKeyboardMode(false);
-    pendingType_ = 2;
+    keyCapture_->showKeyboardMode(false);
+    pendingType_ = Type::KeyRemap;
 }
 
 void Tavrinex_DlgComposite::onClear() {
     onPageButton(kKeyPage);
-    if (pendingType_ == 2) {
-        keyField_->clear();
-        pendingType_ = 0;
-        showKeyboardMode(true);
+    if (pendingType_ == Type::KeyRemap) {
+        pendingType_ = Type::Default;
+        keyCapture_->clearKey();
     }
-}
-
-bool Tavrinex_DlgComposite::captureKey(const KeyStroke& stroke) {
-    auto capture = [this](model::KeyCode code) {
-        capturedKey_ = code;
-        keyField_->setText(QString::fromStdString(model::keyDisplayName(code)));
-        pendingType_ = 2;
-        setApplyEnabled(true);
-    };
-    // The Win and Menu keys are taken on press and release, in either
-    // mode: the desktop would act on them otherwise.
-    switch (stroke.vk) {
-        case 0x5B:
-            capture(0x15B);
-            return true;
-        case 0x5C:
-            capture(0x15C);
-            return true;
-        case 0x5D:
-            capture(0x15D);
-            return true;
-        default:
-            break;
-    }
-    if (stroke.code == 0 || model::isMediaKeyCode(stroke.code)) {
-        return false;  // the desktop keeps its multimedia keys
-    }
-    if (!kb_->isChecked()) {
-        return true;
-    }
-    constexpr model::KeyCode kPrintScreen = 0x137;
-    if ((!stroke.press || stroke.autoRepeat) && stroke.code != kPrintScreen) {
-        return true;
-    }
-    capture(stroke.code);
-    return true;
 }
 
 void Tavrinex_DlgComposite::onApply() {
-    stopRecording();
-    storeMacro(selectedMacro_);
+    macroPage_->stopRecording();
+    macroPage_->storeSelected();
     model::KeyEditChoice choice;
     choice.type = static_cast<std::uint16_t>(pendingType_);
-    choice.mouse = mouseMode_;
-    choice.capturedKey = capturedKey_;
-    choice.mouseIndex = mouseList_->currentIndex();
-    choice.macroPosition = selectedMacro_;
-    choice.repeatCount = model::repeatCountFromText(repeat_->text().toStdString());
+    choice.mouse = keyCapture_->mouseMode();
+    choice.capturedKey = keyCapture_->capturedKey();
+    choice.mouseIndex = keyCapture_->mouseIndex();
+    choice.macroPosition = macroPage_->selectedMacro();
+    choice.repeatCount = macroPage_->repeatCount();
     choice.mediaIndex = mediaList_->currentIndex();
     choice.functionIndex = functionList_->currentIndex();
     {
         const model::LockedImage image = model::workingImage();
-        model::storeKeyEdit(*image, device::GetCurrentProfile(), request_.slot, choice, copies_);
+        model::storeKeyEdit(*image, device::GetCurrentProfile(), request_.slot, choice,
+                            macroPage_->copies());
     }
     // What is stored is no longer new: a later Apply in this opening must
     // not take a key bound to it for a stale reference.
-    for (model::MacroRecord& copy : copies_) {
-        copy.isNew = 0;
-    }
+    macroPage_->markStored();
     model::refreshKeyButtons();
     setApplyEnabled(false);
-    window_.setChangesPending(true);
+    host_.markChangesPending(true);
 }
 
 void Tavrinex_DlgComposite::onOk() {
@@ -429,16 +369,9 @@ void Tavrinex_DlgComposite::closeEditor(int result) {
     if (openCount_ <= 0) {
         return;
     }
-    captureHook_.remove();
-    stopRecording();
-    eventList_->deleteAllItems();
-    events_.clear();
-    filling_ = true;
-    copies_.clear();
-    macroList_->clear();
-    filling_ = false;
-    selectedMacro_ = -1;
-    recordDelays_ = false;
+    keyCapture_->hook().remove();
+    macroPage_->stopRecording();
+    macroPage_->clear();
     setApplyEnabled(false);
     --openCount_;
     done(result);
@@ -459,8 +392,8 @@ void Tavrinex_DlgComposite::keyPressEvent(QKeyEvent* event) {
             event->accept();  // neither closes the editor
             return;
         case Qt::Key_F1:
-            if (!recording_) {
-                window_.openHelp();
+            if (!macroPage_->recording()) {
+                host_.showHelp();
             }
             return;
         default:

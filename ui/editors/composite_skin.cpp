@@ -22,7 +22,6 @@ namespace {
 
 using namespace composite;
 
-constexpr unsigned kCentredOneLine = 37;
 const QColor kLabelColour(228, 228, 228);
 const QString kFace = QStringLiteral("Arial Unicode MS");
 
@@ -227,7 +226,7 @@ void Tavrinex_DlgComposite::placeControls() {
                                    ? 10
                                    : (b.id == kRecord ? 8 : 9);
             placed->setTextStyle(true, points, kFace, kCaptionNormal, kCaptionOver, kCaptionDown,
-                                 kCaptionDisabled, kCaptionChecked, kCentredOneLine);
+                                 kCaptionDisabled, kCaptionChecked, Qt::AlignCenter);
         }
     }
     for (const PlacedControl& c : kPlaced) {
@@ -249,12 +248,12 @@ void Tavrinex_DlgComposite::placeControls() {
     }
 }
 
-void Tavrinex_DlgComposite::showPagePicture(int type) {
+void Tavrinex_DlgComposite::showPagePicture(model::KeyFunctionType page) {
     const auto& sets = imageSets();
-    const ImageSet& set = type == 4   ? sets[kMacroSet]
-                          : type == 7 ? sets[kMediaSet]
-                          : type == 8 ? sets[kFunctionSet]
-                                      : sets[kKeySet];
+    const ImageSet& set = page == model::KeyFunctionType::PlayMacro     ? sets[kMacroSet]
+                          : page == model::KeyFunctionType::Media       ? sets[kMediaSet]
+                          : page == model::KeyFunctionType::FunctionKey ? sets[kFunctionSet]
+                                                                        : sets[kKeySet];
     if (CPngButton* picture = button(kPagePicture)) {
         picture->setStateImages(set.normal, set.over, set.down, set.disabled, set.down);
         picture->redraw();
@@ -316,7 +315,7 @@ void Tavrinex_DlgComposite::applyLanguage(int languageIndex) {
     caption(kMediaPage, request_.macroOnly ? QString() : t("MULTI_MEDIA"), false);
     caption(kFunctionPage, request_.macroOnly ? QString() : t("FUNCTION_KEY"), false);
     caption(kMacroPage, t("MACRO_SETTING"), true);
-    caption(kRecord, t(recording_ ? "MACRO_ACTION_RECORD" : "A_RECORD"), true);
+    caption(kRecord, t(macroPage_->recording() ? "MACRO_ACTION_RECORD" : "A_RECORD"), true);
     caption(kOk, t("MACRO_OK"), false);
     caption(kCancel, t("MACRO_CANCLE"), false);
     caption(kApply, t("PROFILE_APPLY"), false);

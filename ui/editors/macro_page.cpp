@@ -1,20 +1,26 @@
 // The key editor's macro page: the macro list on private copies, the event
-// list with its in-place edits, and the recorder.
+// list and the recorder's start and stop.
+#include "ui/editors/macro_page.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPalette>
 
+#include <algorithm>
 #include <mutex>
 
 #include "app/app_shared.h"
 #include "app/language_texts.h"
 #include "app/profile_storage.h"
 #include "model/config_image.h"
-#include "model/key_function.h"
+#include "model/key_tables.h"
 #include "model/macro_editing.h"
+#include "platform/prompts.h"
 #include "platform/text_format.h"
-#include "ui/editors/composite_dialog.h"
+#include "ui/controls/png_button.h"
+#include "ui/controls/report_list.h"
+#include "ui/editors/composite_ids.h"
 
 namespace tavrinex::ui {
 
@@ -23,14 +29,9 @@ using namespace composite;
 namespace {
 
 constexpr int kMaxTypedName = 259;
-constexpr model::KeyCode kLeftWin = 0x15B;
-constexpr model::KeyCode kRightWin = 0x15C;
-constexpr std::uint32_t kPauseWithoutDelays = 50;
-constexpr std::uint32_t kExtraPressPause = 2;
 
-QString actionText(std::uint16_t action) {
-    return action == static_cast<std::uint16_t>(model::MacroAction::Release) ? QStringLiteral("  ↑")
-                                                                             : QStringLiteral("↓");
+std::string text(const char* key) {
+    return GetText(key, GetLanguageIndex());
 }
 
 QString fromU16(const std::u16string& text) {
@@ -44,93 +45,195 @@ std::u16string toU16(const QString& text) {
 
 }  // namespace
 
-void Tavrinex_DlgComposite::fillMacroList() {
+MacroPage::MacroPage(const Controls& controls, platform::Prompts& prompts,
+                     std::function<void()> changed)
+    : controls_(controls),
+      prompts_(prompts),
+      changed_(std::move(changed)),
+      cellEditor_(
+          events_, *controls.eventList, prompts, [this] { stopRecording(); },
+          [this] { changed_(); }),
+      recorder_([this](const model::MacroEvent& event,
+                       std::uint32_t pause) { insertEvent(event, pause); },
+                [this] { return recordDelays_; }) {
+    connectControls();
+}
+
+void MacroPage::connectControls() {
+    auto onClick = [](CPngButton* button, auto handler) {
+        if (button != nullptr) {
+            QObject::connect(button, &QAbstractButton::clicked, button, handler);
+        }
+    };
+    onClick(controls_.add, [this] { onAddMacro(); });
+    onClick(controls_.remove, [this] { onDeleteMacro(); });
+    onClick(controls_.record, [this] { onRecord(); });
+    const int eventIds[] = {kDeleteEvent, kClearEvents, kMoveTop, kMoveUp, kMoveDown, kMoveBottom};
+    for (std::size_t i = 0; i < controls_.eventButtons.size(); ++i) {
+        const int id = eventIds[i];
+        if (id == kDeleteEvent) {
+            onClick(controls_.eventButtons[i], [this] { onDeleteEvent(); });
+        } else if (id == kClearEvents) {
+            onClick(controls_.eventButtons[i], [this] { onClearEvents(); });
+        } else {
+            onClick(controls_.eventButtons[i], [this, id] { onMoveEvent(id); });
+        }
+    }
+    QCheckBox* delays = controls_.recordDelays;
+    QObject::connect(delays, &QCheckBox::clicked, delays, [this] { onRecordDelays(); });
+    QComboBox* list = controls_.macroList;
+    QObject::connect(list, &QComboBox::activated, list,
+                     [this](int index) { onMacroSelected(index); });
+    QObject::connect(list->lineEdit(), &QLineEdit::textEdited, list,
+                     [this](const QString& typed) { onMacroNameTyped(typed); });
+    QLineEdit* repeat = controls_.repeat;
+    QObject::connect(repeat, &QLineEdit::textEdited, repeat, [this] { onRepeatEdited(); });
+    controls_.eventList->setEditStartHandler(
+        [this](int row, int column) { return cellEditor_.start(row, column); });
+    controls_.eventList->setEditEndHandler(
+        [this](CellEdit& edit) { return cellEditor_.end(edit); });
+}
+
+void MacroPage::load() {
+    controls_.repeat->setText(QStringLiteral("1"));
+    recorder_.markStopped();
+    fillMacroList();
+}
+
+void MacroPage::fillMacroList() {
     filling_ = true;
-    macroList_->clear();
+    controls_.macroList->clear();
     {
         const model::LockedImage image = model::workingImage();
         copies_ = image->macros;
     }
     for (model::MacroRecord& copy : copies_) {
         copy.isNew = 0;
-        macroList_->addItem(fromU16(copy.name));
+        controls_.macroList->addItem(fromU16(copy.name));
     }
-    macroList_->setCurrentIndex(-1);
+    controls_.macroList->setCurrentIndex(-1);
     selectedMacro_ = -1;
     filling_ = false;
     loadMacro();  // nothing selected: the event buttons are off
 }
 
-void Tavrinex_DlgComposite::selectMacro(int position) {
+void MacroPage::selectMacroWithId(std::uint32_t macroId) {
+    int position = copies_.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < copies_.size(); ++i) {
+        if (copies_[i].macroId == macroId) {
+            position = static_cast<int>(i);
+            break;
+        }
+    }
+    selectMacro(position);
+}
+
+void MacroPage::selectFirstMacro() {
+    if (!copies_.empty()) {
+        selectMacro(0);
+    }
+}
+
+void MacroPage::selectMacro(int position) {
     selectedMacro_ =
         position >= 0 && static_cast<std::size_t>(position) < copies_.size() ? position : -1;
     filling_ = true;
-    macroList_->setCurrentIndex(selectedMacro_);
+    controls_.macroList->setCurrentIndex(selectedMacro_);
     filling_ = false;
     loadMacro();
 }
 
-void Tavrinex_DlgComposite::setEventRow(int row) {
+void MacroPage::setEventRow(int row) {
+    CReportCtrl* list = controls_.eventList;
     const model::MacroEvent& event = events_[static_cast<std::size_t>(row)];
-    eventList_->setItemText(row, 0, QString::fromStdString(model::keyDisplayName(event.key)));
-    eventList_->setItemText(row, 1, actionText(event.action));
-    eventList_->setItemText(row, 2, QString::number(event.pauseMs));
-    const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
-    eventList_->setItemTextColour(row, 0, grey);
-    eventList_->setItemTextColour(row, 1, grey);
+    list->setItemText(row, 0, QString::fromStdString(model::keyDisplayName(event.key)));
+    list->setItemText(row, 1, MacroCellEditor::actionText(event.action));
+    list->setItemText(row, 2, QString::number(event.pauseMs));
+    // Greyed as the editor's disabled text.
+    const QColor grey = list->parentWidget()->palette().color(QPalette::Disabled, QPalette::Text);
+    list->setItemTextColour(row, 0, grey);
+    list->setItemTextColour(row, 1, grey);
 }
 
-void Tavrinex_DlgComposite::loadMacro() {
-    eventList_->deleteAllItems();
+void MacroPage::loadMacro() {
+    CReportCtrl* list = controls_.eventList;
+    list->deleteAllItems();
     events_.clear();
     const bool selected = selectedMacro_ >= 0;
     if (selected) {
         const model::MacroRecord& macro = copies_[static_cast<std::size_t>(selectedMacro_)];
-        repeat_->setText(QString::number(macro.repeatCount));
+        controls_.repeat->setText(QString::number(macro.repeatCount));
         events_ = macro.events;
-        eventList_->setUpdatesEnabled(false);
+        list->setUpdatesEnabled(false);
         for (std::size_t row = 0; row < events_.size(); ++row) {
-            eventList_->appendItem({});
+            list->appendItem({});
             setEventRow(static_cast<int>(row));
         }
-        eventList_->setUpdatesEnabled(true);
+        list->setUpdatesEnabled(true);
     }
-    for (int id = kRecord; id <= kMoveBottom; ++id) {
-        if (CPngButton* b = button(id)) {
+    std::vector<CPngButton*> buttons{controls_.record};
+    buttons.insert(buttons.end(), controls_.eventButtons.begin(), controls_.eventButtons.end());
+    for (CPngButton* b : buttons) {
+        if (b != nullptr) {
             b->setEnabled(selected);
             b->redraw();
         }
     }
 }
 
-void Tavrinex_DlgComposite::storeMacro(int position) {
+int MacroPage::repeatCount() const {
+    return model::repeatCountFromText(controls_.repeat->text().toStdString());
+}
+
+void MacroPage::storeMacro(int position) {
     if (copies_.empty() || position < 0 || static_cast<std::size_t>(position) >= copies_.size()) {
         return;
     }
     model::MacroRecord& macro = copies_[static_cast<std::size_t>(position)];
-    macro.repeatCount =
-        static_cast<std::uint8_t>(model::repeatCountFromText(repeat_->text().toStdString()) & 0xFF);
+    macro.repeatCount = static_cast<std::uint8_t>(repeatCount() & 0xFF);
     macro.events = events_;
 }
 
-void Tavrinex_DlgComposite::onMacroSelected(int position) {
-    if (filling_ || recording_) {
+void MacroPage::storeSelected() {
+    storeMacro(selectedMacro_);
+}
+
+void MacroPage::markStored() {
+    for (model::MacroRecord& copy : copies_) {
+        copy.isNew = 0;
+    }
+}
+
+void MacroPage::clear() {
+    controls_.eventList->deleteAllItems();
+    events_.clear();
+    filling_ = true;
+    copies_.clear();
+    controls_.macroList->clear();
+    filling_ = false;
+    selectedMacro_ = -1;
+    recordDelays_ = false;
+}
+
+void MacroPage::onMacroSelected(int position) {
+    if (filling_ || recording()) {
         return;
     }
     storeMacro(selectedMacro_);
     selectMacro(position);
 }
 
-void Tavrinex_DlgComposite::onMacroNameTyped(const QString& typed) {
+void MacroPage::onMacroNameTyped(const QString& typed) {
+    QComboBox* list = controls_.macroList;
     const QString name = typed.left(kMaxTypedName);
     if (!copies_.empty()) {
         if (selectedMacro_ < 0) {
             return;
         }
-        QLineEdit* field = macroList_->lineEdit();
+        QLineEdit* field = list->lineEdit();
         const int caret = field->cursorPosition();
         filling_ = true;
-        macroList_->setItemText(selectedMacro_, name);
+        list->setItemText(selectedMacro_, name);
         filling_ = false;
         field->setText(name);
         field->setCursorPosition(std::min(caret, static_cast<int>(name.size())));
@@ -139,14 +242,14 @@ void Tavrinex_DlgComposite::onMacroNameTyped(const QString& typed) {
         copies_.insert(copies_.begin(),
                        model::newMacro(toU16(name), model::smallestFreeMacroId(copies_)));
         filling_ = true;
-        macroList_->insertItem(0, name);
+        list->insertItem(0, name);
         filling_ = false;
         selectMacro(0);
     }
-    setApplyEnabled(true);
+    changed_();
 }
 
-void Tavrinex_DlgComposite::onAddMacro() {
+void MacroPage::onAddMacro() {
     if (copies_.size() >= model::kMaxMacros) {
         prompts_.showMessage(
             {platform::formatText(text("MACRO_ERR_MAX"), static_cast<long long>(model::kMaxMacros)),
@@ -158,13 +261,13 @@ void Tavrinex_DlgComposite::onAddMacro() {
     storeMacro(selectedMacro_);
     copies_.push_back(model::newMacro(name, model::smallestFreeMacroId(copies_)));
     filling_ = true;
-    macroList_->addItem(fromU16(copies_.back().name));
+    controls_.macroList->addItem(fromU16(copies_.back().name));
     filling_ = false;
     selectMacro(static_cast<int>(copies_.size()) - 1);
-    setApplyEnabled(true);
+    changed_();
 }
 
-void Tavrinex_DlgComposite::onDeleteMacro() {
+void MacroPage::onDeleteMacro() {
     if (copies_.empty() || selectedMacro_ < 0) {
         return;
     }
@@ -184,107 +287,41 @@ void Tavrinex_DlgComposite::onDeleteMacro() {
     const int removed = selectedMacro_;
     copies_.erase(copies_.begin() + removed);
     filling_ = true;
-    macroList_->removeItem(removed);
+    controls_.macroList->removeItem(removed);
     filling_ = false;
     selectMacro(removed > 0 ? removed - 1 : (copies_.empty() ? -1 : 0));
-    setApplyEnabled(true);
+    changed_();
 }
 
-void Tavrinex_DlgComposite::insertEvent(const model::MacroEvent& event, std::uint32_t pause) {
-    const int row = model::insertMacroEvent(events_, eventList_->selectedItem(), event, pause);
+void MacroPage::insertEvent(const model::MacroEvent& event, std::uint32_t pause) {
+    CReportCtrl* list = controls_.eventList;
+    const int row = model::insertMacroEvent(events_, list->selectedItem(), event, pause);
     if (row < 0) {
         return;  // the list is full
     }
-    eventList_->insertItem(row, {});
+    list->insertItem(row, {});
     setEventRow(row);
     if (row > 0) {
         setEventRow(row - 1);
     }
-    if (recording_) {
-        eventList_->selectItem(row);
+    if (recording()) {
+        list->selectItem(row);
     }
-    setApplyEnabled(true);
+    changed_();
 }
 
-bool Tavrinex_DlgComposite::startCellEdit(int row, int column) {
-    if (row < 0 || static_cast<std::size_t>(row) >= events_.size()) {
-        return false;
-    }
-    switch (column) {
-        case 0: {
-            // Keys are offered by name; mouse functions and keys outside the
-            // list are not.
-            QStringList names;
-            for (std::uint16_t i = 0; i < 107; ++i) {
-                names.push_back(QString::fromStdString(model::keyNameFromListIndex(i)));
-            }
-            eventList_->setColumnEditor(0, CellEditorKind::DropDown, names);
-            return true;
-        }
-        case 1:
-            return true;
-        case 2:
-            stopRecording();
-            return true;
-        default:
-            prompts_.showMessage(
-                {text("MACRO_ACTION_ERR_MODIFY"), "", platform::MessageButtons::Ok});
-            return false;
-    }
-}
-
-bool Tavrinex_DlgComposite::endCellEdit(CellEdit& edit) {
-    if (edit.row < 0 || static_cast<std::size_t>(edit.row) >= events_.size()) {
-        return false;
-    }
-    model::MacroEvent& event = events_[static_cast<std::size_t>(edit.row)];
-    switch (edit.column) {
-        case 0: {
-            if (edit.choice < 0 || edit.choice > 106 ||
-                edit.choice == model::listIndexFromKeyCode(event.key)) {
-                return false;
-            }
-            event.key = model::keyCodeFromListIndex(static_cast<std::uint16_t>(edit.choice));
-            edit.text = QString::fromStdString(model::keyDisplayName(event.key));
-            break;
-        }
-        case 1:
-            if (edit.choice < 0 || edit.choice > 1 || edit.choice == event.action) {
-                return false;
-            }
-            event.action = static_cast<std::uint16_t>(edit.choice);
-            edit.text = actionText(event.action);
-            break;
-        case 2: {
-            const model::TypedPause pause = model::pauseFromText(edit.text.toStdString());
-            if (pause.tooLong) {
-                prompts_.showMessage(
-                    {platform::formatText(text("MACRO_ACTION_ERR_DELAY_MAX"),
-                                          static_cast<long long>(model::kMaxMacroPauseMs)),
-                     "", platform::MessageButtons::Ok});
-            }
-            event.pauseMs = pause.pauseMs;
-            edit.text = QString::number(event.pauseMs);
-            break;
-        }
-        default:
-            return false;
-    }
-    setApplyEnabled(true);
-    return true;
-}
-
-void Tavrinex_DlgComposite::onDeleteEvent() {
-    const int row = eventList_->selectedItem();
+void MacroPage::onDeleteEvent() {
+    CReportCtrl* list = controls_.eventList;
+    const int row = list->selectedItem();
     if (row < 0 || static_cast<std::size_t>(row) >= events_.size()) {
         return;
     }
     events_.erase(events_.begin() + row);
-    eventList_->deleteItem(row);
-    setApplyEnabled(true);
+    list->deleteItem(row);
+    changed_();
 }
 
-void Tavrinex_DlgComposite::onClearEvents() {
+void MacroPage::onClearEvents() {
     if (events_.empty()) {
         return;
     }
@@ -293,12 +330,13 @@ void Tavrinex_DlgComposite::onClearEvents() {
         return;
     }
     events_.clear();
-    eventList_->deleteAllItems();
-    setApplyEnabled(true);
+    controls_.eventList->deleteAllItems();
+    changed_();
 }
 
-void Tavrinex_DlgComposite::onMoveEvent(int moveButton) {
-    const int row = eventList_->selectedItem();
+void MacroPage::onMoveEvent(int moveButton) {
+    CReportCtrl* list = controls_.eventList;
+    const int row = list->selectedItem();
     const int last = static_cast<int>(events_.size()) - 1;
     if (row < 0 || row > last) {
         return;
@@ -320,134 +358,69 @@ void Tavrinex_DlgComposite::onMoveEvent(int moveButton) {
     }
     if (to != row) {
         model::moveMacroEvent(events_, row, to);
-        eventList_->moveItem(row, to);
+        list->moveItem(row, to);
     }
-    eventList_->selectItem(to);
-    eventList_->setFocus();
-    setApplyEnabled(true);
+    list->selectItem(to);
+    list->setFocus();
+    changed_();
 }
 
-void Tavrinex_DlgComposite::onRepeatEdited() {
-    const std::string typed = repeat_->text().toStdString();
+void MacroPage::onRepeatEdited() {
+    const std::string typed = controls_.repeat->text().toStdString();
     const int count = model::repeatCountFromText(typed);
     if (typed != std::to_string(count)) {
-        repeat_->setText(QString::number(count));
+        controls_.repeat->setText(QString::number(count));
     }
-    setApplyEnabled(true);
+    changed_();
 }
 
-void Tavrinex_DlgComposite::readRecordDelays() {
+void MacroPage::readRecordDelays() {
     // The option is kept under its name in the current language.
     const std::string name = text("MACRO_ACTION_RECORD_DELAY");
     platform::KeyStore* store = appShared().keyStore.get();
     recordDelays_ = GetProfileString(store, "PROFILES", name, "0") == "1";
     WriteProfileString(store, "PROFILES", name, recordDelays_ ? "1" : "0");
-    recordDelaysBox_->setChecked(recordDelays_);
+    controls_.recordDelays->setChecked(recordDelays_);
 }
 
-void Tavrinex_DlgComposite::onRecordDelays() {
+void MacroPage::onRecordDelays() {
     recordDelays_ = !recordDelays_;
     WriteProfileString(appShared().keyStore.get(), "PROFILES", text("MACRO_ACTION_RECORD_DELAY"),
                        recordDelays_ ? "1" : "0");
-    recordDelaysBox_->setChecked(recordDelays_);
+    controls_.recordDelays->setChecked(recordDelays_);
 }
 
-void Tavrinex_DlgComposite::onRecord() {
-    if (recording_) {
+void MacroPage::onRecord() {
+    if (recording()) {
         stopRecording();
     } else if (selectedMacro_ >= 0) {
         startRecording();
     }
 }
 
-void Tavrinex_DlgComposite::startRecording() {
-    recording_ = true;
-    const QString caption = QString::fromStdString(text("MACRO_ACTION_RECORD"));
-    if (CPngButton* record = button(kRecord)) {
-        record->setText(caption);
-        record->setTooltip(caption, true);
-        record->setChecked(true, true);
-    }
-    for (int id : {kAddMacro, kDeleteMacro}) {
-        button(id)->setEnabled(false);
-    }
-    macroList_->setEnabled(false);
-    lastEventTime_ = now();
-    keysDown_.clear();
-    lastWinPress_ = 0;
-    recordHook_.install();
+void MacroPage::startRecording() {
+    recorder_.start();
+    showRecording(true);
 }
 
-void Tavrinex_DlgComposite::stopRecording() {
-    if (!recording_) {
-        return;
+void MacroPage::stopRecording() {
+    if (recorder_.stop()) {
+        showRecording(false);
     }
-    recording_ = false;
-    const QString caption = QString::fromStdString(text("MACRO_ACTION_RECORD"));
-    if (CPngButton* record = button(kRecord)) {
-        record->setText(caption);
-        record->setTooltip(caption, true);
-        record->setChecked(false, true);
-    }
-    for (int id : {kAddMacro, kDeleteMacro}) {
-        button(id)->setEnabled(true);
-    }
-    macroList_->setEnabled(true);
-    recordHook_.remove();
 }
 
-bool Tavrinex_DlgComposite::recordKey(const KeyStroke& stroke) {
-    auto record = [this](model::KeyCode key, bool press) {
-        const std::uint64_t t = now();
-        const auto measured = static_cast<std::uint32_t>(t - lastEventTime_);
-        if (model::isSingleEventKey(key)) {
-            insertEvent({0, key, static_cast<std::uint16_t>(model::MacroAction::Press)},
-                        recordDelays_ ? kExtraPressPause : kPauseWithoutDelays);
-        }
-        const auto action = press ? model::MacroAction::Press : model::MacroAction::Release;
-        insertEvent({0, key, static_cast<std::uint16_t>(action)},
-                    recordDelays_ ? measured : kPauseWithoutDelays);
-        lastEventTime_ = t;
-    };
-    // A held key repeats as release-and-press pairs, both marked: neither
-    // is the person letting go or pressing again.
-    if (stroke.autoRepeat && stroke.code != 0 && !model::isMediaKeyCode(stroke.code)) {
-        return true;
+void MacroPage::showRecording(bool on) {
+    // While recording, the macro cannot change: no other macro, no new one,
+    // no deletion.
+    const QString caption = QString::fromStdString(text("MACRO_ACTION_RECORD"));
+    if (CPngButton* record = controls_.record) {
+        record->setText(caption);
+        record->setTooltip(caption, true);
+        record->setChecked(on, true);
     }
-    // The Win keys: swallowed so that the desktop's menu does not open.
-    if (stroke.vk == 0x5B || stroke.vk == 0x5C) {
-        const model::KeyCode key = stroke.vk == 0x5B ? kLeftWin : kRightWin;
-        if (stroke.press) {
-            if (lastWinPress_ == key) {
-                return true;  // held down
-            }
-            lastWinPress_ = key;
-        } else {
-            lastWinPress_ = 0;
-        }
-        record(key, stroke.press);
-        return true;
-    }
-    const model::KeyCode key = stroke.code;
-    if (key == 0 || model::isMediaKeyCode(key)) {
-        return false;  // the desktop keeps its multimedia keys
-    }
-    if (stroke.press && (stroke.autoRepeat || keysDown_.count(key) != 0)) {
-        return true;  // held down
-    }
-    if (stroke.press) {
-        keysDown_.insert(key);
-    } else {
-        keysDown_.erase(key);
-    }
-    // A key that reports only its release (Print Screen and the like) is
-    // recorded from the release, which gets its press before it; its own
-    // press event is swallowed so that one tap records one press.
-    if (model::isSingleEventKey(key) && stroke.press) {
-        return true;
-    }
-    record(key, stroke.press);
-    return true;
+    controls_.add->setEnabled(!on);
+    controls_.remove->setEnabled(!on);
+    controls_.macroList->setEnabled(!on);
 }
 
 }  // namespace tavrinex::ui

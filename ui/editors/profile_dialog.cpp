@@ -17,7 +17,7 @@
 #include "model/configuration_io.h"
 #include "model/image_file.h"
 #include "ui/controls/placement.h"
-#include "ui/main/tavrinex_dlg.h"
+#include "ui/editors/editor_host.h"
 
 namespace tavrinex::ui {
 namespace {
@@ -70,10 +70,10 @@ QString fromPath(const std::filesystem::path& path) {
 
 }  // namespace
 
-CTavrinex_DlgProfile::CTavrinex_DlgProfile(CTavrinexDlg& window, platform::Prompts& prompts,
+CTavrinex_DlgProfile::CTavrinex_DlgProfile(EditorHost& host, platform::Prompts& prompts,
                                            QWidget* parent)
     : CBaseDialog(kDialogId, appPaths().profileLayoutFile, parent),
-      window_(window),
+      host_(host),
       prompts_(prompts) {}
 
 CTavrinex_DlgProfile::~CTavrinex_DlgProfile() = default;
@@ -307,12 +307,11 @@ void CTavrinex_DlgProfile::onApply() {
     (void)model::ReloadFromKeyboard(false);
     if (checked >= 0 && checked < kOnboardProfiles) {
         // The window shows the profile that is now active, with its lighting.
-        window_.markActiveProfile();
-        window_.onProfileButton(checked);
+        host_.showActiveProfile(checked);
     }
-    window_.updateProfileCaption();
+    host_.refreshProfileCaption();
     setListChanged(false);
-    window_.setChangesPending(false);
+    host_.markChangesPending(false);
 }
 
 void CTavrinex_DlgProfile::onOk() {
@@ -361,7 +360,7 @@ void CTavrinex_DlgProfile::keyPressEvent(QKeyEvent* event) {
             event->accept();  // no button is pressed by Enter
             return;
         case Qt::Key_F1:
-            window_.openHelp();
+            host_.showHelp();
             return;
         default:
             CBaseDialog::keyPressEvent(event);

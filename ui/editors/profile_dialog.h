@@ -13,11 +13,11 @@
 #include "ui/controls/base_dialog.h"
 #include "ui/controls/png_button.h"
 #include "ui/controls/report_list.h"
-#include "ui/main/editor_interfaces.h"
+#include "ui/editors/editor_interfaces.h"
 
 namespace tavrinex::ui {
 
-class CTavrinexDlg;
+class EditorHost;
 
 class CTavrinex_DlgProfile : public CBaseDialog, public ProfileManager {
     Q_OBJECT
@@ -35,8 +35,7 @@ class CTavrinex_DlgProfile : public CBaseDialog, public ProfileManager {
     static constexpr int kCancel = 2;
 
     // `prompts` shows the file dialogs of Add and Load.
-    CTavrinex_DlgProfile(CTavrinexDlg& window, platform::Prompts& prompts,
-                         QWidget* parent = nullptr);
+    CTavrinex_DlgProfile(EditorHost& host, platform::Prompts& prompts, QWidget* parent = nullptr);
     ~CTavrinex_DlgProfile() override;
 
     // ProfileManager
@@ -76,7 +75,7 @@ class CTavrinex_DlgProfile : public CBaseDialog, public ProfileManager {
     void setListChanged(bool changed);
     void finish(int result);
 
-    CTavrinexDlg& window_;
+    EditorHost& host_;
     platform::Prompts& prompts_;
     int openCount_ = 0;
     bool listChanged_ = false;

@@ -29,10 +29,10 @@ namespace {
 
 const QString kArial = QStringLiteral("Arial Unicode MS");
 
-void textStyle(CPngButton* button, int pointSize, const QString& face, unsigned flags) {
+void textStyle(CPngButton* button, int pointSize, const QString& face, Qt::Alignment alignment) {
     if (button != nullptr) {
         button->setTextStyle(true, pointSize, face, kCaptionNormal, kCaptionOver, kCaptionDown,
-                             kCaptionDisabled, kCaptionChecked, flags);
+                             kCaptionDisabled, kCaptionChecked, alignment);
     }
 }
 
@@ -220,7 +220,7 @@ void CTavrinexDlg::placeButtons() {
     CPngButton* profiles = imageButton(id::kProfileManager, "FUNC_PROFILES", s.normal, s.over,
                                        s.down, s.normal, s.normal);
     profiles->setTextRotation(268, true);
-    textStyle(profiles, 10, kArial, 0x28);
+    textStyle(profiles, 10, kArial, Qt::AlignLeft | Qt::AlignBottom);
     imageButton(id::kMacro, "FUNC_MACRO", s.normal, s.over, s.down, s.normal, s.normal);
     imageButton(id::kOk, "CONTROL_OK", s.normal, s.over, s.down, s.normal, s.normal);
     imageButton(id::kCancel, "CONTROL_CANCEL", s.normal, s.over, s.down, s.normal, s.normal);
@@ -244,7 +244,7 @@ void CTavrinexDlg::placeButtons() {
     CPngButton* version =
         imageButton(id::kVersion, "PELUSK_VER", s.normal, s.normal, s.normal, s.normal, s.normal);
     version->setText(QString());
-    textStyle(version, 8, QStringLiteral("Verdana Unicode MS"), 0x24);
+    textStyle(version, 8, QStringLiteral("Verdana Unicode MS"), Qt::AlignLeft | Qt::AlignVCenter);
     version->setEnabled(false);
     for (int p = 0; p < 3; ++p) {
         imageButton(id::kProfile1 + p, "FUNC_PROFILE" + std::to_string(p + 1), s.normal, s.over,
@@ -410,7 +410,7 @@ void CTavrinexDlg::applyLanguage(int languageIndex) {
                                      {id::kApply, "PROFILE_APPLY"}}) {
         if (CPngButton* b = button(caption.id)) {
             b->setText(text(caption.key));
-            textStyle(b, 10, kArial, 0x25);
+            textStyle(b, 10, kArial, Qt::AlignCenter);
         }
     }
     // The lighting panel's labels, and its effect names in the new language.
@@ -437,7 +437,7 @@ void CTavrinexDlg::showBankHere(int bank) {
         const QString caption =
             n < 5 ? QString("%1%2").arg(bank != 0 ? 'B' : 'A').arg(n + 1) : QString();
         key->setText(caption);
-        textStyle(key, 8, kArial, 0x25);
+        textStyle(key, 8, kArial, Qt::AlignCenter);
     }
 }
 

@@ -22,8 +22,9 @@
 #include "platform/prompts.h"
 #include "ui/controls/base_dialog.h"
 #include "ui/controls/png_button.h"
+#include "ui/editors/editor_host.h"
+#include "ui/editors/editor_interfaces.h"
 #include "ui/main/about_dialog.h"
-#include "ui/main/editor_interfaces.h"
 #include "ui/main/tray_icon.h"
 #include "ui/main/window_messages_qt.h"
 
@@ -68,7 +69,8 @@ class CTavrinexDlg : public CBaseDialog,
                      public device::ConsumerWindow,
                      public device::DeviceNotifications,
                      public model::KeyButtonView,
-                     public model::PendingChanges {
+                     public model::PendingChanges,
+                     public EditorHost {
     Q_OBJECT
 
   public:
@@ -139,6 +141,13 @@ class CTavrinexDlg : public CBaseDialog,
     void setAssigned(int buttonId, bool assigned) override;
     void setTooltip(int buttonId, const std::string& text) override;
     void setChangesPending(bool pending) override;
+    // EditorHost (window_editor_host.cpp)
+    QScreen* hostScreen() const override;
+    QRect keyButtonArea(int buttonId) const override;
+    void markChangesPending(bool pending) override;
+    void showHelp() override;
+    void showActiveProfile(int profile) override;
+    void refreshProfileCaption() override;
 
     // Waits until the attach worker and the tray-icon changes are idle.
     void waitForDeviceWork();

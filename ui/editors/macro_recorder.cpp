@@ -1,0 +1,106 @@
+// The macro recorder: what a key stroke records, its pause and the keys it
+// keeps from the desktop.
+#include "ui/editors/macro_recorder.h"
+
+#include <chrono>
+
+#include "model/key_function.h"
+#include "model/macro_editing.h"
+
+namespace tavrinex::ui {
+namespace {
+
+constexpr model::KeyCode kLeftWin = 0x15B;
+constexpr model::KeyCode kRightWin = 0x15C;
+constexpr std::uint32_t kPauseWithoutDelays = 50;
+constexpr std::uint32_t kExtraPressPause = 2;
+
+}  // namespace
+
+MacroRecorder::MacroRecorder(EventSink sink, DelaysOption recordDelays)
+    : sink_(std::move(sink)),
+      recordDelays_(std::move(recordDelays)),
+      clock_([] {
+          return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now().time_since_epoch())
+                                                .count());
+      }),
+      hook_([this](const KeyStroke& stroke) { return recordKey(stroke); }) {}
+
+MacroRecorder::~MacroRecorder() {
+    hook_.remove();
+}
+
+void MacroRecorder::start() {
+    recording_ = true;
+    lastEventTime_ = clock_();
+    keysDown_.clear();
+    lastWinPress_ = 0;
+    hook_.install();
+}
+
+bool MacroRecorder::stop() {
+    if (!recording_) {
+        return false;
+    }
+    recording_ = false;
+    hook_.remove();
+    return true;
+}
+
+void MacroRecorder::record(model::KeyCode key, bool press) {
+    const std::uint64_t t = clock_();
+    const auto measured = static_cast<std::uint32_t>(t - lastEventTime_);
+    if (model::isSingleEventKey(key)) {
+        sink_({0, key, static_cast<std::uint16_t>(model::MacroAction::Press)},
+              recordDelays_() ? kExtraPressPause : kPauseWithoutDelays);
+    }
+    const auto action = press ? model::MacroAction::Press : model::MacroAction::Release;
+    sink_({0, key, static_cast<std::uint16_t>(action)},
+          recordDelays_() ? measured : kPauseWithoutDelays);
+    lastEventTime_ = t;
+}
+
+bool MacroRecorder::recordKey(const KeyStroke& stroke) {
+    // A held key repeats as release-and-press pairs, both marked: neither
+    // is the person letting go or pressing again.
+    if (stroke.autoRepeat && stroke.code != 0 && !model::isMediaKeyCode(stroke.code)) {
+        return true;
+    }
+    // The Win keys: swallowed so that the desktop's menu does not open.
+    if (stroke.vk == 0x5B || stroke.vk == 0x5C) {
+        const model::KeyCode key = stroke.vk == 0x5B ? kLeftWin : kRightWin;
+        if (stroke.press) {
+            if (lastWinPress_ == key) {
+                return true;  // held down
+            }
+            lastWinPress_ = key;
+        } else {
+            lastWinPress_ = 0;
+        }
+        record(key, stroke.press);
+        return true;
+    }
+    const model::KeyCode key = stroke.code;
+    if (key == 0 || model::isMediaKeyCode(key)) {
+        return false;  // the desktop keeps its multimedia keys
+    }
+    if (stroke.press && (stroke.autoRepeat || keysDown_.count(key) != 0)) {
+        return true;  // held down
+    }
+    if (stroke.press) {
+        keysDown_.insert(key);
+    } else {
+        keysDown_.erase(key);
+    }
+    // A key that reports only its release (Print Screen and the like) is
+    // recorded from the release, which gets its press before it; its own
+    // press event is swallowed so that one tap records one press.
+    if (model::isSingleEventKey(key) && stroke.press) {
+        return true;
+    }
+    record(key, stroke.press);
+    return true;
+}
+
+}  // namespace tavrinex::ui

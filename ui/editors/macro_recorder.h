@@ -1,0 +1,57 @@
+#pragma once
+// The macro recorder: while it runs, every key press and release of the
+// program becomes a macro event with the pause before it, held keys record
+// once, and the Win keys are kept from the desktop.
+
+#include <cstdint>
+#include <functional>
+#include <set>
+
+#include "model/key_tables.h"
+#include "model/macro.h"
+#include "ui/editors/key_hook.h"
+
+namespace tavrinex::ui {
+
+class MacroRecorder {
+  public:
+    // Milliseconds of a steady clock; the pauses are measured with it.
+    using Clock = std::function<std::uint64_t()>;
+    // Takes each recorded event with the pause that follows it.
+    using EventSink = std::function<void(const model::MacroEvent& event, std::uint32_t pause)>;
+    // Whether the real pauses are recorded (else 50 ms each); asked at each event.
+    using DelaysOption = std::function<bool()>;
+
+    MacroRecorder(EventSink sink, DelaysOption recordDelays);
+    ~MacroRecorder();
+    MacroRecorder(const MacroRecorder&) = delete;
+    MacroRecorder& operator=(const MacroRecorder&) = delete;
+
+    // Starts the pause clock with no key held and takes the keys.
+    void start();
+    // Lets the keys go; false when it was not recording.
+    bool stop();
+    // Forgets that a recording runs without letting the keys go (a new
+    // opening of the editor).
+    void markStopped() { recording_ = false; }
+    bool recording() const { return recording_; }
+
+    // The key hook's handler; true swallows the key.
+    bool recordKey(const KeyStroke& stroke);
+    void setClock(Clock clock) { clock_ = std::move(clock); }
+    KeyHook& hook() { return hook_; }
+
+  private:
+    void record(model::KeyCode key, bool press);
+
+    EventSink sink_;
+    DelaysOption recordDelays_;
+    Clock clock_;
+    bool recording_ = false;
+    std::uint64_t lastEventTime_ = 0;
+    std::set<model::KeyCode> keysDown_;
+    model::KeyCode lastWinPress_ = 0;
+    KeyHook hook_;
+};
+
+}  // namespace tavrinex::ui
