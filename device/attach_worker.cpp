@@ -25,13 +25,13 @@ void AttachWorker::handle(std::uint32_t count) {
     }
     if (count != 0) {
         KeyTable defaults{};
-        if (ReadDefaultKeyTable(defaults) == 1) {
+        if (ReadDefaultKeyTable(defaults) == CommandResult::Ok) {
             model::setDefaultKeyTable(defaults);
         } else {
             window_.showMessageText(GetText("MAIN_DEFAULT_MATRIX_PROMPT", GetLanguageIndex()));
         }
         SettingsBlock settings{};
-        if (ReadSettingsBlock(settings) == 1) {
+        if (ReadSettingsBlock(settings) == CommandResult::Ok) {
             shared.macroAreaCapacity.store(
                 static_cast<std::uint32_t>(settings[kSettingsMacroCapacity]) * kMacroUnit);
         }

@@ -46,7 +46,7 @@ class Configuration : public tavrinex::testing::VirtualKeyboardTest {
         // As on every arrival: the keyboard's own factory table replaces the
         // built-in one (it also places the G keys).
         KeyTable factory{};
-        ASSERT_EQ(device::ReadDefaultKeyTable(factory), 1);
+        ASSERT_EQ(device::ReadDefaultKeyTable(factory), device::CommandResult::Ok);
         setDefaultKeyTable(factory);
         keyboard().clearLog();
         DiscardWorkingImage();
@@ -345,7 +345,8 @@ TEST_F(ConfigurationFaults, TheFirstFailedStepOfAWriteIsItsOutcome) {
             const ConfigurationOutcome outcome = MakeSnapshotAndWrite(true);
             EXPECT_EQ(outcome.step, c.step);
             EXPECT_EQ(outcome.profile, c.profile);
-            EXPECT_EQ(outcome.result, status == 0xFF ? -102 : -103);
+            EXPECT_EQ(outcome.result, status == 0xFF ? device::CommandResult::ReplyError
+                                                     : device::CommandResult::ReplyRefused);
             // The refused report three times, then only the closing command.
             std::vector<std::uint8_t> sent;
             for (const auto& frame : sentReports()) {
@@ -396,7 +397,7 @@ TEST_F(ConfigurationFaults, AReadThatFailsPartWayWritesNoFile) {
         ASSERT_EQ(keyboard().injectFaultAfter(c.fault, 3, 0xFF, c.after), 1);
         const ConfigurationOutcome outcome = ReadImageFromKeyboard(file);
         EXPECT_EQ(outcome.step, c.step);
-        EXPECT_NE(outcome.result, 1);
+        EXPECT_NE(outcome.result, device::CommandResult::Ok);
         EXPECT_EQ(TempFolder::read(file), before);
         keyboard().injectFault(HIDSERV_FAULT_NONE, 0, 0);
     }

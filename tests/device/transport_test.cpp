@@ -69,8 +69,7 @@ TEST_F(Transport, WithoutAKeyboardNothingIsSent) {
     const ReportFrame request = readSettingsRequest();
     ReportFrame reply{};
     std::size_t length = 99;
-    EXPECT_EQ(TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length),
-              kTransportNoDevice);
+    EXPECT_EQ(TransactReport(request, reply, &length), TransactResult::NoDevice);
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(keyboard().outputReportCount(), 0u);
 }
@@ -82,10 +81,8 @@ TEST_F(Transport, RequestsArePaddedOrCutToSixtyFourBytes) {
     ReportFrame reply{};
     std::size_t length = 0;
     // Bytes 8.. of a read request are zero, so 8 bytes stand for the whole.
-    EXPECT_EQ(TransactReport(request.data(), 8, reply.data(), reply.size(), &length), 1);
-    EXPECT_EQ(
-        TransactReport(longRequest.data(), longRequest.size(), reply.data(), reply.size(), &length),
-        1);
+    EXPECT_EQ(TransactReport(std::span(request).first(8), reply, &length), TransactResult::Ok);
+    EXPECT_EQ(TransactReport(longRequest, reply, &length), TransactResult::Ok);
     const auto sent = sentReports();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], request);
@@ -98,7 +95,7 @@ TEST_F(Transport, ReplyIsCutToTheCallersCapacity) {
     std::uint8_t reply[20];
     std::fill(std::begin(reply), std::end(reply), 0xCC);
     std::size_t length = 0;
-    ASSERT_EQ(TransactReport(request.data(), request.size(), reply, 10, &length), 1);
+    ASSERT_EQ(TransactReport(request, std::span(reply).first(10), &length), TransactResult::Ok);
     EXPECT_EQ(length, 10u);
     EXPECT_EQ(reply[0], 4);
     EXPECT_EQ(reply[3], 3);
@@ -111,22 +108,23 @@ struct FaultCase {
     std::uint32_t fault;
     std::uint32_t count;
     std::uint32_t parameter;
-    int result;
+    TransactResult result;
     std::size_t reportsSent;
-    std::uint8_t replyStatus;  // of the reply handed back, when result is 1
+    std::uint8_t replyStatus;  // of the reply handed back, when result is Ok
 };
 
 TEST_F(Transport, RetriesMissedAndRefusedAnswersUpToThreeTimes) {
     const FaultCase cases[] = {
-        {"wrong command byte once", HIDSERV_FAULT_WRONG_COMMAND, 1, 0, 1, 2, 0},
-        {"wrong command byte three times", HIDSERV_FAULT_WRONG_COMMAND, 3, 0, kTransportNoReply, 3,
+        {"wrong command byte once", HIDSERV_FAULT_WRONG_COMMAND, 1, 0, TransactResult::Ok, 2, 0},
+        {"wrong command byte three times", HIDSERV_FAULT_WRONG_COMMAND, 3, 0,
+         TransactResult::NoReply, 3, 0},
+        {"reply lost once", HIDSERV_FAULT_DROP_REPLY, 1, 0, TransactResult::Ok, 2, 0},
+        {"reply lost three times", HIDSERV_FAULT_DROP_REPLY, 3, 0, TransactResult::NoReply, 3, 0},
+        {"reply later than the wait", HIDSERV_FAULT_DELAY_REPLY, 1, 150000, TransactResult::Ok, 2,
          0},
-        {"reply lost once", HIDSERV_FAULT_DROP_REPLY, 1, 0, 1, 2, 0},
-        {"reply lost three times", HIDSERV_FAULT_DROP_REPLY, 3, 0, kTransportNoReply, 3, 0},
-        {"reply later than the wait", HIDSERV_FAULT_DELAY_REPLY, 1, 150000, 1, 2, 0},
-        {"two errors, then good", HIDSERV_FAULT_ERROR_STATUS, 2, 0xFF, 1, 3, 0},
-        {"three errors", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF, 1, 3, 0xFF},
-        {"three refusals", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFE, 1, 3, 0xFE},
+        {"two errors, then good", HIDSERV_FAULT_ERROR_STATUS, 2, 0xFF, TransactResult::Ok, 3, 0},
+        {"three errors", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF, TransactResult::Ok, 3, 0xFF},
+        {"three refusals", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFE, TransactResult::Ok, 3, 0xFE},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,11 +134,9 @@ TEST_F(Transport, RetriesMissedAndRefusedAnswersUpToThreeTimes) {
         const ReportFrame request = readSettingsRequest();
         ReportFrame reply{};
         std::size_t length = 0;
-        EXPECT_EQ(
-            TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length),
-            c.result);
+        EXPECT_EQ(TransactReport(request, reply, &length), c.result);
         EXPECT_EQ(keyboard().outputReportCount(), c.reportsSent);
-        if (c.result == 1) {
+        if (c.result == TransactResult::Ok) {
             EXPECT_EQ(length, 64u);
             EXPECT_EQ(reply[3], 3);
             EXPECT_EQ(reply[7], c.replyStatus);
@@ -150,8 +146,7 @@ TEST_F(Transport, RetriesMissedAndRefusedAnswersUpToThreeTimes) {
         EXPECT_FALSE(replyHandOff().busy());
         // Whatever a late reply does, the next transaction is answered right.
         keyboard().injectFault(HIDSERV_FAULT_NONE, 0, 0);
-        EXPECT_EQ(
-            TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length), 1);
+        EXPECT_EQ(TransactReport(request, reply, &length), TransactResult::Ok);
         EXPECT_EQ(reply[3], 3);
     }
 }
@@ -163,9 +158,8 @@ TEST_F(Transport, ARemovedKeyboardEndsTheTransaction) {
     std::size_t length = 0;
     // The first report is the last the keyboard takes; its reply may or may
     // not have left before it went. The next transaction finds no keyboard.
-    TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length);
-    EXPECT_EQ(TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length),
-              kTransportNoDevice);
+    static_cast<void>(TransactReport(request, reply, &length));
+    EXPECT_EQ(TransactReport(request, reply, &length), TransactResult::NoDevice);
 }
 
 }  // namespace
