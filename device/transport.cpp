@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "device/hidserv_binding.h"
 #include "device/report_frame.h"
 #include "device/selectors.h"
+#include "platform/diagnostics.h"
 
 namespace tavrinex::device {
 
@@ -16,6 +18,22 @@ namespace {
 std::mutex g_transactionMutex;  // one transaction at a time
 std::mutex g_timingsMutex;
 TransportTimings g_timings;
+
+// One line per failed transaction: what was asked, how often, and how it
+// ended.
+void logFailure(const ReportFrame& frame, int attempts, CommandResult result) {
+    if (!platform::diagnosticsEnabled()) {
+        return;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "device: command %u offset 0x%04X length %u failed at attempt %d: %.*s (%d)",
+                  static_cast<unsigned>(frame[3]), static_cast<unsigned>(frame[5] | frame[6] << 8),
+                  static_cast<unsigned>(frame[4]), attempts,
+                  static_cast<int>(describeResult(result).size()), describeResult(result).data(),
+                  resultCode(result));
+    platform::diagnose(line);
+}
 
 }  // namespace
 
@@ -124,6 +142,7 @@ TransactResult TransactReport(std::span<const std::uint8_t> request, std::span<s
     std::copy_n(request.begin(), std::min(request.size(), kReportSize), frame.begin());
     const HidServLibrary* lib = hidServ();
     if (lib == nullptr || AttachedKeyboardCount() <= 0) {
+        logFailure(frame, 0, CommandResult::NoDevice);
         return TransactResult::NoDevice;
     }
 
@@ -155,6 +174,7 @@ TransactResult TransactReport(std::span<const std::uint8_t> request, std::span<s
         handOff.arm(reply.data(), capacity, frame);
         if (lib->RequestWriteOne(&kControlSelector, nullptr, HIDSERV_TAG_NONE, frame.data(),
                                  kReportSize, check, 0) <= 0) {
+            logFailure(frame, attempts + 1, CommandResult::NotSent);
             return TransactResult::NotSent;
         }
         bool retry = false;
@@ -167,6 +187,9 @@ TransactResult TransactReport(std::span<const std::uint8_t> request, std::span<s
                 if (replyLength != nullptr) {
                     *replyLength = handOff.replyLength();
                 }
+                logFailure(frame, attempts,
+                           reply[7] == kStatusError ? CommandResult::ReplyError
+                                                    : CommandResult::ReplyRefused);
                 return TransactResult::Ok;
             }
             handOff.disarm();
@@ -180,6 +203,7 @@ TransactResult TransactReport(std::span<const std::uint8_t> request, std::span<s
         }
         if (retry) {
             if (++attempts >= 3) {
+                logFailure(frame, attempts, CommandResult::NoReply);
                 return TransactResult::NoReply;
             }
             handOff.disarm();

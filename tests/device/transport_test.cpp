@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "device/command_set.h"
 #include "device/report_frame.h"
 #include "device/virtual_keyboard_fixture.h"
+#include "platform/diagnostics.h"
 
 namespace tavrinex::device {
 namespace {
@@ -160,6 +163,57 @@ TEST_F(Transport, ARemovedKeyboardEndsTheTransaction) {
     // not have left before it went. The next transaction finds no keyboard.
     static_cast<void>(TransactReport(request, reply, &length));
     EXPECT_EQ(TransactReport(request, reply, &length), TransactResult::NoDevice);
+}
+
+// Each failed transaction is one line on the diagnostic channel, naming the
+// command, its offset, the attempt it ended at and the result; an answered
+// one writes nothing, and with the channel off nothing is formatted at all.
+TEST_F(Transport, AFailedTransactionIsOneLineOnTheDiagnosticChannel) {
+    std::vector<std::string> lines;
+    platform::setDiagnosticSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    struct Case {
+        const char* name;
+        std::uint32_t fault;
+        std::uint32_t count;
+        std::uint32_t parameter;
+        const char* line;  // null: nothing logged
+    };
+    const Case cases[] = {
+        {"answered after one retry", HIDSERV_FAULT_DROP_REPLY, 1, 0, nullptr},
+        {"never answered", HIDSERV_FAULT_DROP_REPLY, 3, 0,
+         "device: command 3 offset 0x0154 length 44 failed at attempt 3: no reply (-2)"},
+        {"three errors", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF,
+         "device: command 3 offset 0x0154 length 44 failed at attempt 3: error status (-102)"},
+        {"three refusals", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFE,
+         "device: command 3 offset 0x0154 length 44 failed at attempt 3: refused status (-103)"},
+    };
+    const ReportFrame request =
+        buildRequestFrame(static_cast<std::uint8_t>(Command::ReadSettings), 44, 0x0154);
+    ReportFrame reply{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        keyboard().injectFault(c.fault, c.count, c.parameter);
+        static_cast<void>(TransactReport(request, reply));
+        keyboard().injectFault(HIDSERV_FAULT_NONE, 0, 0);
+        if (c.line == nullptr) {
+            EXPECT_TRUE(lines.empty());
+        } else {
+            EXPECT_EQ(lines, std::vector<std::string>{c.line});
+        }
+    }
+
+    lines.clear();
+    keyboard().unplug();
+    static_cast<void>(TransactReport(request, reply));
+    EXPECT_EQ(lines, std::vector<std::string>{"device: command 3 offset 0x0154 length 44 failed "
+                                              "at attempt 0: no keyboard (0)"});
+
+    platform::setDiagnosticSink({});
+    EXPECT_FALSE(platform::diagnosticsEnabled());
+    lines.clear();
+    static_cast<void>(TransactReport(request, reply));
+    EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace
