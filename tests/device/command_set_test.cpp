@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <numeric>
+#include <optional>
 
 #include "app/app_shared.h"
 #include "device/virtual_keyboard_fixture.h"
@@ -21,9 +22,12 @@ struct Chunk {
 
 std::vector<Chunk> chunksOf(const std::vector<ReportFrame>& reports) {
     std::vector<Chunk> chunks;
-    for (const ReportFrame& frame : reports) {
-        chunks.push_back(
-            {frame[3], frame[4], static_cast<std::uint16_t>(frame[5] | frame[6] << 8)});
+    for (const ReportFrame& report : reports) {
+        const std::optional<ParsedFrame> frame = parseReportFrame(report);
+        EXPECT_TRUE(frame.has_value());
+        if (frame) {
+            chunks.push_back({frame->command, frame->length, frame->offset});
+        }
     }
     return chunks;
 }
@@ -163,9 +167,10 @@ TEST_F(CommandSet, SettingsAndProfileSettingsReadAndWrite) {
     ASSERT_EQ(EndDeviceWrite(), CommandResult::Ok);
     const auto sent = sentReports();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[1][4], 54);
-    EXPECT_EQ(sent[1][5], (270 & 0xFF));
-    EXPECT_EQ(sent[1][6], 3);  // (270 >> 8) + 2 × profile
+    const std::optional<ParsedFrame> colourFrame = parseReportFrame(sent[1]);
+    ASSERT_TRUE(colourFrame.has_value());
+    EXPECT_EQ(colourFrame->length, 54);
+    EXPECT_EQ(colourFrame->offset, 512 + 270);
     EXPECT_EQ(area(HIDSERV_AREA_COLOURS)[512 + 270 + 2], 0x33);
 }
 
@@ -194,7 +199,7 @@ TEST_F(CommandSet, SetCurrentProfileFollowsTheKeyboardsAnswers) {
     EXPECT_EQ(area(HIDSERV_AREA_SETTINGS)[10], 1);
     EXPECT_EQ(appShared().currentProfile.load(), 1);
     for (const ReportFrame& frame : sentReports()) {
-        EXPECT_EQ(frame[3], 3);  // only reads were sent
+        EXPECT_EQ(parseReportFrame(frame).value_or(ParsedFrame{}).command, 3);  // only reads
     }
 
     // A refused write leaves the cache unknown.

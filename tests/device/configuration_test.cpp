@@ -1,7 +1,10 @@
 // The configuration model against the virtual keyboard: writing, reading
 // back, backup and restore.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+
+#include <optional>
 
 #include "app/app_paths.h"
 #include "app/app_shared.h"
@@ -179,9 +182,10 @@ TEST_F(Configuration, BackupAndRestore) {
     const auto tables = area(HIDSERV_AREA_KEY_TABLES);
     EXPECT_EQ(tables[2 * 378 + 19 * 3], 3);
     std::set<std::uint8_t> profilesWritten;
-    for (const auto& frame : sentReports()) {
-        if (frame[3] == 8) {
-            profilesWritten.insert(static_cast<std::uint8_t>((frame[5] | frame[6] << 8) / 378));
+    for (const auto& report : sentReports()) {
+        const device::ParsedFrame frame = device::parseReportFrame(report).value();
+        if (frame.command == 8) {
+            profilesWritten.insert(static_cast<std::uint8_t>(frame.offset / 378));
         }
     }
     EXPECT_EQ(profilesWritten, (std::set<std::uint8_t>{0, 1, 2}));
@@ -304,8 +308,8 @@ class ConfigurationFaults : public Configuration {
     // The commands the keyboard received since the log was cleared.
     static WriteLayout loggedCommands() {
         WriteLayout layout;
-        for (const auto& frame : sentReports()) {
-            layout.commands.push_back(frame[3]);
+        for (const auto& report : sentReports()) {
+            layout.commands.push_back(device::parseReportFrame(report).value().command);
         }
         return layout;
     }
@@ -349,8 +353,8 @@ TEST_F(ConfigurationFaults, TheFirstFailedStepOfAWriteIsItsOutcome) {
                                                      : device::CommandResult::ReplyRefused);
             // The refused report three times, then only the closing command.
             std::vector<std::uint8_t> sent;
-            for (const auto& frame : sentReports()) {
-                sent.push_back(frame[3]);
+            for (const auto& report : sentReports()) {
+                sent.push_back(device::parseReportFrame(report).value().command);
             }
             ASSERT_EQ(sent.size(), c.failingReport + 3 +
                                        (c.step == ConfigurationStep::BeginWrite ||

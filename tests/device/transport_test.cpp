@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,51 @@ TEST(ReportFrame, ChecksumIsTheSixteenBitSumOfBytesThreeOnward) {
     const std::uint16_t sum = ReportChecksum(built);
     EXPECT_EQ(built[1] | (built[2] << 8), sum);
     EXPECT_EQ(sum, 6 + 3 + 0x54 + 0x01 + 1 + 2 + 3 + 60 - 60);  // payload beyond 56 is cut
+}
+
+TEST(ReportFrame, ParserReadsWhatTheBuilderWroteAndRefusesWhatDoesNotFit) {
+    const std::uint8_t payload[5] = {9, 8, 7, 6, 5};
+    const ReportFrame built = buildRequestFrame(17, 5, 0x0312, payload);
+    const std::optional<ParsedFrame> parsed = parseReportFrame(built);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->reportId, 4);
+    EXPECT_EQ(parsed->checksum, ReportChecksum(built));
+    EXPECT_EQ(parsed->command, 17);
+    EXPECT_EQ(parsed->length, 5);
+    EXPECT_EQ(parsed->offset, 0x0312);
+    EXPECT_EQ(parsed->status, 0);
+    EXPECT_TRUE(std::ranges::equal(parsed->payload, payload));
+
+    struct Case {
+        const char* name;
+        std::size_t size;     // of the report handed over
+        std::uint8_t length;  // its length byte
+        bool parses;
+    };
+    const Case cases[] = {
+        {"whole report, whole payload", 64, 56, true},
+        {"whole report, payload past byte 63", 64, 57, false},
+        {"length byte 255", 64, 255, false},
+        {"cut report, payload inside", 12, 4, true},
+        {"cut report, payload past its end", 12, 5, false},
+        {"header only, no payload", 8, 0, true},
+        {"shorter than the header", 7, 0, false},
+        {"empty", 0, 0, false},
+        {"longer than a report: still 56 at most", 80, 57, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> report(c.size, 0xAB);
+        if (report.size() > 4) {
+            report[4] = c.length;
+        }
+        const std::optional<ParsedFrame> frame = parseReportFrame(report);
+        ASSERT_EQ(frame.has_value(), c.parses);
+        if (frame) {
+            EXPECT_EQ(frame->payload.size(), c.length);
+            EXPECT_EQ(frame->payload.data(), report.data() + 8);
+        }
+    }
 }
 
 TEST(ReplyHandOff, DropsRepliesWhileNobodyWaitsAndTakesOnlyTheFirstPerRequest) {
