@@ -5,9 +5,11 @@
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <tuple>
 
 #include "app/app_shared.h"
 #include "device/virtual_keyboard_fixture.h"
+#include "model/key_function.h"
 
 namespace tavrinex::device {
 namespace {
@@ -115,6 +117,29 @@ TEST_F(CommandSet, AFullMacroAreaRoundTrips) {
     std::vector<std::uint8_t> back(data.size());
     ASSERT_EQ(ReadMacroArea(back), CommandResult::Ok);
     EXPECT_EQ(back, data);
+}
+
+// The program places keys with its own default table until it has read the
+// keyboard's: every position it fills holds the same action in the virtual
+// keyboard's factory table, and every position it leaves empty holds a key
+// of the keyboard's own (one the program learns only by reading).
+TEST_F(CommandSet, TheProgramsDefaultTableIsTheVirtualKeyboards) {
+    const model::KeyTable& program = model::builtInDefaultKeyTable();
+    const std::vector<std::uint8_t> factory = area(HIDSERV_AREA_DEFAULT_KEYS);
+    ASSERT_EQ(factory.size(), program.size());
+    KeyTable keyboard{};
+    std::copy(factory.begin(), factory.end(), keyboard.begin());
+    for (std::size_t position = 0; position < model::kKeyPositions; ++position) {
+        SCOPED_TRACE(position);
+        const model::DeviceAction own = model::actionAt(program, position);
+        const model::DeviceAction theirs = model::actionAt(keyboard, position);
+        if (own.kind != 0) {
+            EXPECT_EQ(std::tie(own.kind, own.sub, own.code),
+                      std::tie(theirs.kind, theirs.sub, theirs.code));
+        } else {
+            EXPECT_NE(theirs.kind, 0);
+        }
+    }
 }
 
 TEST_F(CommandSet, RefusalsBecomeResultsAndStopTheTransfer) {
