@@ -65,8 +65,10 @@ void BM_ConfigurationWrite(benchmark::State& state) {
     for (auto _ : state) {
         clearLog();
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = BeginDeviceWrite() == 1 && WriteMacroArea(macros) == 1 &&
-                        WriteKeyTableBlock(table, 0) == 1 && EndDeviceWrite() == 1;
+        const bool ok = BeginDeviceWrite() == CommandResult::Ok &&
+                        WriteMacroArea(macros) == CommandResult::Ok &&
+                        WriteKeyTableBlock(table, 0) == CommandResult::Ok &&
+                        EndDeviceWrite() == CommandResult::Ok;
         const auto end = std::chrono::steady_clock::now();
         if (!ok) {
             state.SkipWithError("the keyboard refused the write");

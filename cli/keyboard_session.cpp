@@ -47,6 +47,10 @@ void setUpProcess(StderrPrompts& prompts) {
     platform::removeStaleLeftovers();
 }
 
+int keyboardFailure(const std::string& what, device::CommandResult result) {
+    return keyboardFailure(what, device::resultCode(result));
+}
+
 int keyboardFailure(const std::string& what, int result) {
     // A keyboard that is gone by now was pulled out while the command ran.
     // The library's count decides, not the result alone: the transport's
@@ -120,11 +124,13 @@ int KeyboardSession::open(bool virtualKeyboard) {
     // As on the keyboard's arrival: its own factory table places the keys,
     // and the settings block gives the macro capacity and active profile.
     device::KeyTable defaults{};
-    if (const int result = device::ReadDefaultKeyTable(defaults); result != 1) {
+    if (const device::CommandResult result = device::ReadDefaultKeyTable(defaults);
+        result != device::CommandResult::Ok) {
         return keyboardFailure("reading the factory key table", result);
     }
     model::setDefaultKeyTable(defaults);
-    if (const int result = device::ReadSettingsBlock(settings_); result != 1) {
+    if (const device::CommandResult result = device::ReadSettingsBlock(settings_);
+        result != device::CommandResult::Ok) {
         return keyboardFailure("reading the settings block", result);
     }
     appShared().macroAreaCapacity.store(

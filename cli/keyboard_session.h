@@ -48,7 +48,10 @@ class KeyboardSession {
 // kExitKeyboard; when no keyboard is attached any more (the transport then
 // reports 0, "no keyboard"), "the keyboard was disconnected" and
 // kExitNoKeyboard. Control characters in `what` are escaped.
-int keyboardFailure(const std::string& what, int result);
+int keyboardFailure(const std::string& what, device::CommandResult result);
+// The same with a number that is no device result: the active profile the
+// keyboard was left with, or −1 when it is unknown.
+int keyboardFailure(const std::string& what, int value);
 // The step that failed reading or writing the whole configuration, on
 // stderr; kExitKeyboard.
 int configurationFailure(const model::ConfigurationOutcome& outcome);

@@ -2,12 +2,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "cli/cli_values.h"
 #include "cli/commands.h"
 #include "cli/deadline.h"
 #include "cli/keyboard_session.h"
 #include "cli/terminal_text.h"
+#include "platform/diagnostics.h"
 
 namespace tavrinex::cli {
 
@@ -46,8 +48,14 @@ namespace {
 constexpr unsigned kMaxTimeoutSeconds = 86400;
 
 constexpr char kUsage[] =
-    "usage: tavrinexctl [--virtual] [--json] [--timeout SECONDS] COMMAND [ARGUMENTS]\n"
+    "usage: tavrinexctl [--virtual] [--json] [--verbose] [--timeout SECONDS] COMMAND "
+    "[ARGUMENTS]\n"
     "       tavrinexctl --help | --version | COMMAND --help\n";
+
+// Diagnostics of the device layer, one line each on stderr.
+void logToStderr(std::string_view line) {
+    std::fprintf(stderr, "tavrinexctl: %.*s\n", static_cast<int>(line.size()), line.data());
+}
 
 void printHelp() {
     std::fputs(kUsage, stdout);
@@ -55,6 +63,8 @@ void printHelp() {
         "\nConfigures the Brellic Vornex-X keyboard from scripts.\n"
         "  --virtual  use the virtual keyboard instead of the one on USB\n"
         "  --json     print one JSON document (info, profile, keys, macros, lighting show)\n"
+        "  --verbose  log every failed exchange with the keyboard on stderr (command,\n"
+        "             offset, attempt, result); HIDSERV_DEBUG=1 does the same\n"
         "  --timeout SECONDS\n"
         "             end the command with exit code 1 when it has not finished after\n"
         "             SECONDS (default 60; 0: no limit); a file being written is never\n"
@@ -74,6 +84,7 @@ void printHelp() {
 int run(int argc, char** argv) {
     Invocation invocation;
     unsigned timeout = kDefaultTimeoutSeconds;
+    bool verbose = false;
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         const std::string option = argv[i];
@@ -91,6 +102,8 @@ int run(int argc, char** argv) {
             invocation.virtualKeyboard = true;
         } else if (option == "--json") {
             invocation.json = true;
+        } else if (option == "--verbose") {
+            verbose = true;
         } else if (option == "--help" || option == "-h") {
             printHelp();
             return kExitOk;
@@ -120,6 +133,9 @@ int run(int argc, char** argv) {
                             command.help);
                 return kExitOk;
             }
+        }
+        if (platform::diagnosticsRequested(verbose)) {
+            platform::setDiagnosticSink(logToStderr);
         }
         StderrPrompts prompts;
         setUpProcess(prompts);

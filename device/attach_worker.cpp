@@ -6,12 +6,12 @@
 #include "app/app_shared.h"
 #include "app/language_texts.h"
 #include "device/command_set.h"
-#include "model/key_function.h"
 
 namespace tavrinex::device {
 
-AttachWorker::AttachWorker(AttachWindow& window, MessageTarget& target)
-    : window_(window), target_(target) {}
+AttachWorker::AttachWorker(AttachWindow& window, MessageTarget& target,
+                           DefaultKeyTableRead defaultKeyTableRead)
+    : window_(window), target_(target), defaultKeyTableRead_(std::move(defaultKeyTableRead)) {}
 
 void AttachWorker::deviceCountChanged(std::uint32_t count) {
     worker_.queue([this, count] { handle(count); });
@@ -25,13 +25,13 @@ void AttachWorker::handle(std::uint32_t count) {
     }
     if (count != 0) {
         KeyTable defaults{};
-        if (ReadDefaultKeyTable(defaults) == 1) {
-            model::setDefaultKeyTable(defaults);
+        if (ReadDefaultKeyTable(defaults) == CommandResult::Ok) {
+            defaultKeyTableRead_(defaults);
         } else {
             window_.showMessageText(GetText("MAIN_DEFAULT_MATRIX_PROMPT", GetLanguageIndex()));
         }
         SettingsBlock settings{};
-        if (ReadSettingsBlock(settings) == 1) {
+        if (ReadSettingsBlock(settings) == CommandResult::Ok) {
             shared.macroAreaCapacity.store(
                 static_cast<std::uint32_t>(settings[kSettingsMacroCapacity]) * kMacroUnit);
         }

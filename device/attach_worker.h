@@ -7,9 +7,11 @@
 // on the first arrival.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/window_messages.h"
+#include "device/command_set.h"
 #include "device/ordered_worker.h"
 
 namespace tavrinex::device {
@@ -32,9 +34,14 @@ class AttachWindow {
     virtual void showMessageText(const std::string& text) = 0;
 };
 
+// Takes the keyboard's factory key table once it was read on arrival (the
+// application hands it to the model). Called on the worker's thread.
+using DefaultKeyTableRead = std::function<void(const KeyTable& table)>;
+
 class AttachWorker {
   public:
-    AttachWorker(AttachWindow& window, MessageTarget& target);
+    AttachWorker(AttachWindow& window, MessageTarget& target,
+                 DefaultKeyTableRead defaultKeyTableRead);
 
     // A device-count event: handled after every earlier one.
     void deviceCountChanged(std::uint32_t count);
@@ -49,6 +56,7 @@ class AttachWorker {
 
     AttachWindow& window_;
     MessageTarget& target_;
+    DefaultKeyTableRead defaultKeyTableRead_;
     OrderedWorker worker_;  // last: stops before the rest goes
 };
 

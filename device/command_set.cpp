@@ -13,7 +13,7 @@ namespace tavrinex::device {
 namespace {
 
 struct Reply {
-    int result = 0;
+    CommandResult result = CommandResult::NoDevice;
     ReportFrame frame{};
 };
 
@@ -24,13 +24,12 @@ Reply transact(Command command, std::size_t length, std::uint16_t offset,
         static_cast<std::uint8_t>(command), static_cast<std::uint8_t>(length), offset, payload);
     Reply reply;
     std::size_t replyLength = 0;
-    reply.result = TransactReport(request.data(), request.size(), reply.frame.data(),
-                                  reply.frame.size(), &replyLength);
-    if (reply.result == kTransportOk) {
+    reply.result = toCommandResult(TransactReport(request, reply.frame, &replyLength));
+    if (reply.result == CommandResult::Ok) {
         if (reply.frame[7] == kStatusError) {
-            reply.result = kReplyError;
+            reply.result = CommandResult::ReplyError;
         } else if (reply.frame[7] == kStatusRefused) {
-            reply.result = kReplyRefused;
+            reply.result = CommandResult::ReplyRefused;
         }
     }
     return reply;
@@ -44,10 +43,10 @@ std::span<const std::uint8_t> payloadOf(const Reply& reply) {
 // shorter), one command per chunk, each answered before the next is sent.
 // Reads copy every answered chunk to `destination`; writes send `source`'s
 // chunks. The first failure stops the transfer.
-int transferChunks(Command command, std::size_t base, std::size_t count, std::uint8_t* destination,
-                   const std::uint8_t* source) {
+CommandResult transferChunks(Command command, std::size_t base, std::size_t count,
+                             std::uint8_t* destination, const std::uint8_t* source) {
     if (base + count > 0x10000) {
-        return kTransportNotSent;  // the frame's offset is 16 bits
+        return CommandResult::NotSent;  // the frame's offset is 16 bits
     }
     for (std::size_t offset = 0; offset < count; offset += kPayloadSize) {
         const std::size_t length = std::min(kPayloadSize, count - offset);
@@ -55,41 +54,41 @@ int transferChunks(Command command, std::size_t base, std::size_t count, std::ui
         const Reply reply = source != nullptr
                                 ? transact(command, length, frameOffset, {source + offset, length})
                                 : transact(command, length, frameOffset);
-        if (reply.result != kTransportOk) {
+        if (reply.result != CommandResult::Ok) {
             return reply.result;
         }
         if (destination != nullptr) {
             std::copy_n(payloadOf(reply).begin(), length, destination + offset);
         }
     }
-    return kTransportOk;
+    return CommandResult::Ok;
 }
 
 }  // namespace
 
-int BeginDeviceWrite() {
+CommandResult BeginDeviceWrite() {
     return transact(Command::BeginWrite, 0, 0).result;
 }
 
-int EndDeviceWrite() {
+CommandResult EndDeviceWrite() {
     // Give the keyboard time to finish storing what the sequence wrote.
     std::this_thread::sleep_for(transportTimings().storePause);
     return transact(Command::EndWrite, 0, 0).result;
 }
 
-int ReadSettingsBlock(SettingsBlock& destination) {
+CommandResult ReadSettingsBlock(SettingsBlock& destination) {
     const Reply reply = transact(Command::ReadSettings, kSettingsBlockSize, 0);
-    if (reply.result == kTransportOk) {
+    if (reply.result == CommandResult::Ok) {
         std::copy_n(payloadOf(reply).begin(), kSettingsBlockSize, destination.begin());
     }
     return reply.result;
 }
 
-int WriteSettingsBlock(const SettingsBlock& source) {
+CommandResult WriteSettingsBlock(const SettingsBlock& source) {
     return transact(Command::WriteSettings, kSettingsBlockSize, 0, source).result;
 }
 
-int ReadProfileSettings(std::span<std::uint8_t, 56> destination, int length, int offset) {
+CommandResult ReadProfileSettings(std::span<std::uint8_t, 56> destination, int length, int offset) {
     const Reply reply =
         transact(Command::ReadProfileSettings, static_cast<std::size_t>(std::clamp(length, 0, 255)),
                  static_cast<std::uint16_t>(offset));
@@ -97,53 +96,53 @@ int ReadProfileSettings(std::span<std::uint8_t, 56> destination, int length, int
     return reply.result;
 }
 
-int WriteProfileSettings(std::span<const std::uint8_t> data, int offset) {
+CommandResult WriteProfileSettings(std::span<const std::uint8_t> data, int offset) {
     if (data.size() > kPayloadSize) {
-        return kTransportNotSent;
+        return CommandResult::NotSent;
     }
     return transact(Command::WriteProfileSettings, data.size(), static_cast<std::uint16_t>(offset),
                     data)
         .result;
 }
 
-int ReadDefaultKeyTable(KeyTable& destination) {
+CommandResult ReadDefaultKeyTable(KeyTable& destination) {
     KeyTable table{};
-    const int result =
+    const CommandResult result =
         transferChunks(Command::ReadDefaultKeyTable, 0, kKeyTableSize, table.data(), nullptr);
-    if (result == kTransportOk) {
+    if (result == CommandResult::Ok) {
         destination = table;
     }
     return result;
 }
 
-int ReadKeyTableBlock(KeyTable& destination, int profile) {
+CommandResult ReadKeyTableBlock(KeyTable& destination, int profile) {
     if (profile < 0 || profile > 2) {
-        return kBadProfile;
+        return CommandResult::BadProfile;
     }
     return transferChunks(Command::ReadKeyTable, profile * kKeyTableSize, kKeyTableSize,
                           destination.data(), nullptr);
 }
 
-int WriteKeyTableBlock(const KeyTable& source, int profile) {
+CommandResult WriteKeyTableBlock(const KeyTable& source, int profile) {
     if (profile < 0 || profile > 2) {
-        return kBadProfile;
+        return CommandResult::BadProfile;
     }
     return transferChunks(Command::WriteKeyTable, profile * kKeyTableSize, kKeyTableSize, nullptr,
                           source.data());
 }
 
-int ReadMacroArea(std::span<std::uint8_t> destination) {
+CommandResult ReadMacroArea(std::span<std::uint8_t> destination) {
     return transferChunks(Command::ReadMacroArea, 0, destination.size(), destination.data(),
                           nullptr);
 }
 
-int WriteMacroArea(std::span<const std::uint8_t> source) {
+CommandResult WriteMacroArea(std::span<const std::uint8_t> source) {
     return transferChunks(Command::WriteMacroArea, 0, source.size(), nullptr, source.data());
 }
 
-int WriteKeyColours(std::span<const std::uint8_t> data, int led, int profile) {
+CommandResult WriteKeyColours(std::span<const std::uint8_t> data, int led, int profile) {
     if (data.size() > kPayloadSize) {
-        return kTransportNotSent;
+        return CommandResult::NotSent;
     }
     const int offset = profile * static_cast<int>(kKeyColourPage) + led * 3;
     return transact(Command::WriteKeyColours, data.size(), static_cast<std::uint16_t>(offset), data)
@@ -157,7 +156,7 @@ int GetCurrentProfile() {
         return cached;
     }
     SettingsBlock block{};
-    if (ReadSettingsBlock(block) != kTransportOk) {
+    if (ReadSettingsBlock(block) != CommandResult::Ok) {
         return -1;
     }
     const int profile = block[kSettingsActiveProfile];
@@ -173,12 +172,12 @@ void SetCurrentProfile(int profile) {
         return;
     }
     SettingsBlock block{};
-    if (ReadSettingsBlock(block) != kTransportOk) {
+    if (ReadSettingsBlock(block) != CommandResult::Ok) {
         return;
     }
     block[kSettingsActiveProfile] = static_cast<std::uint8_t>(profile);
     appShared().currentProfile.store(
-        WriteSettingsBlock(block) == kTransportOk ? block[kSettingsActiveProfile] : -1);
+        WriteSettingsBlock(block) == CommandResult::Ok ? block[kSettingsActiveProfile] : -1);
 }
 
 }  // namespace tavrinex::device

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+#include "device/command_result.h"
+
 namespace tavrinex::device {
 
 // Command codes.
@@ -23,11 +25,6 @@ enum class Command : std::uint8_t {
     WriteKeyColours = 17,
 };
 
-// Command results besides the transport's (1, 0, −1, −2).
-inline constexpr int kReplyError = -102;    // reply status 0xFF
-inline constexpr int kReplyRefused = -103;  // reply status 0xFE
-inline constexpr int kBadProfile = -201;    // profile index above 2
-
 // Sizes of the device areas.
 inline constexpr std::size_t kSettingsBlockSize = 44;
 inline constexpr std::size_t kProfileSettingsSize = 42;
@@ -45,31 +42,31 @@ using SettingsBlock = std::array<std::uint8_t, kSettingsBlockSize>;
 using KeyTable = std::array<std::uint8_t, kKeyTableSize>;
 
 // Bracket of a write sequence. EndDeviceWrite pauses 10 ms before sending.
-int BeginDeviceWrite();
-int EndDeviceWrite();
+CommandResult BeginDeviceWrite();
+CommandResult EndDeviceWrite();
 
-int ReadSettingsBlock(SettingsBlock& destination);
-int WriteSettingsBlock(const SettingsBlock& source);
+CommandResult ReadSettingsBlock(SettingsBlock& destination);
+CommandResult WriteSettingsBlock(const SettingsBlock& source);
 
 // Reads `length` bytes at `offset` of the profile settings area; all 56
 // payload bytes of the reply buffer go to `destination`, whatever the result.
-int ReadProfileSettings(std::span<std::uint8_t, 56> destination, int length, int offset);
-// At most 56 bytes; a longer write is not sent (−1).
-int WriteProfileSettings(std::span<const std::uint8_t> data, int offset);
+CommandResult ReadProfileSettings(std::span<std::uint8_t, 56> destination, int length, int offset);
+// At most 56 bytes; a longer write is not sent (NotSent).
+CommandResult WriteProfileSettings(std::span<const std::uint8_t> data, int offset);
 
 // The 378-byte tables, in chunks of 56 (the last 42).
-int ReadDefaultKeyTable(KeyTable& destination);
-int ReadKeyTableBlock(KeyTable& destination, int profile);
-int WriteKeyTableBlock(const KeyTable& source, int profile);
+CommandResult ReadDefaultKeyTable(KeyTable& destination);
+CommandResult ReadKeyTableBlock(KeyTable& destination, int profile);
+CommandResult WriteKeyTableBlock(const KeyTable& source, int profile);
 
 // The macro area, in chunks of 56: count = the span's size; 0 sends nothing.
-// An area that the 16-bit offset cannot address is not sent (−1).
-int ReadMacroArea(std::span<std::uint8_t> destination);
-int WriteMacroArea(std::span<const std::uint8_t> source);
+// An area that the 16-bit offset cannot address is not sent (NotSent).
+CommandResult ReadMacroArea(std::span<std::uint8_t> destination);
+CommandResult WriteMacroArea(std::span<const std::uint8_t> source);
 
 // Colours of LEDs led, led + 1, … of `profile` (the profile the lighting
 // panel shows): at most 56 bytes at profile × 512 + led × 3.
-int WriteKeyColours(std::span<const std::uint8_t> data, int led, int profile);
+CommandResult WriteKeyColours(std::span<const std::uint8_t> data, int led, int profile);
 
 // The active profile: from the process-wide cache, else read from the
 // settings block (−1 when that fails, or when the keyboard names a profile

@@ -28,4 +28,23 @@ ReportFrame buildRequestFrame(std::uint8_t command, std::uint8_t length, std::ui
     return frame;
 }
 
+std::optional<ParsedFrame> parseReportFrame(std::span<const std::uint8_t> report) {
+    if (report.size() < kPayloadOffset) {
+        return std::nullopt;
+    }
+    ParsedFrame frame;
+    frame.reportId = report[0];
+    frame.checksum = static_cast<std::uint16_t>(report[1] | report[2] << 8);
+    frame.command = report[3];
+    frame.length = report[4];
+    frame.offset = static_cast<std::uint16_t>(report[5] | report[6] << 8);
+    frame.status = report[7];
+    const std::size_t available = std::min(report.size(), kReportSize) - kPayloadOffset;
+    if (frame.length > available) {
+        return std::nullopt;
+    }
+    frame.payload = report.subspan(kPayloadOffset, frame.length);
+    return frame;
+}
+
 }  // namespace tavrinex::device

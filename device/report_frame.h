@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace tavrinex::device {
@@ -27,5 +28,22 @@ std::uint16_t ReportChecksum(std::span<const std::uint8_t, kReportSize> frame);
 // `payload` in bytes 8.. (at most 56 bytes; the rest 0), checksum last.
 ReportFrame buildRequestFrame(std::uint8_t command, std::uint8_t length, std::uint16_t offset,
                               std::span<const std::uint8_t> payload = {});
+
+// The fields of a command report, as parseReportFrame reads them. `payload`
+// points into the report that was parsed.
+struct ParsedFrame {
+    std::uint8_t reportId = 0;
+    std::uint16_t checksum = 0;
+    std::uint8_t command = 0;
+    std::uint8_t length = 0;
+    std::uint16_t offset = 0;
+    std::uint8_t status = 0;
+    std::span<const std::uint8_t> payload;  // `length` bytes from byte 8
+};
+
+// Reads a request or reply: empty when the report is shorter than its
+// header (8 bytes) or its length byte names more payload than the report
+// holds (at most 56 bytes).
+std::optional<ParsedFrame> parseReportFrame(std::span<const std::uint8_t> report);
 
 }  // namespace tavrinex::device

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
 #include "device/hidserv_binding.h"
 #include "device/report_frame.h"
 #include "device/selectors.h"
+#include "platform/diagnostics.h"
 
 namespace tavrinex::device {
 
@@ -16,6 +18,22 @@ namespace {
 std::mutex g_transactionMutex;  // one transaction at a time
 std::mutex g_timingsMutex;
 TransportTimings g_timings;
+
+// One line per failed transaction: what was asked, how often, and how it
+// ended.
+void logFailure(const ReportFrame& frame, int attempts, CommandResult result) {
+    if (!platform::diagnosticsEnabled()) {
+        return;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "device: command %u offset 0x%04X length %u failed at attempt %d: %.*s (%d)",
+                  static_cast<unsigned>(frame[3]), static_cast<unsigned>(frame[5] | frame[6] << 8),
+                  static_cast<unsigned>(frame[4]), attempts,
+                  static_cast<int>(describeResult(result).size()), describeResult(result).data(),
+                  resultCode(result));
+    platform::diagnose(line);
+}
 
 }  // namespace
 
@@ -114,25 +132,25 @@ int AttachedKeyboardCount() {
         HidServRequestCheck(&kControlSelector, nullptr, HIDSERV_TAG_NONE, nullptr, 0), 0);
 }
 
-int TransactReport(const std::uint8_t* request, std::size_t length, std::uint8_t* reply,
-                   std::size_t capacity, std::size_t* replyLength) {
+TransactResult TransactReport(std::span<const std::uint8_t> request, std::span<std::uint8_t> reply,
+                              std::size_t* replyLength) {
     std::lock_guard transaction(g_transactionMutex);
     if (replyLength != nullptr) {
         *replyLength = 0;
     }
+    ReportFrame frame{};
+    std::copy_n(request.begin(), std::min(request.size(), kReportSize), frame.begin());
     const HidServLibrary* lib = hidServ();
     if (lib == nullptr || AttachedKeyboardCount() <= 0) {
-        return kTransportNoDevice;
+        logFailure(frame, 0, CommandResult::NoDevice);
+        return TransactResult::NoDevice;
     }
 
-    ReportFrame frame{};
-    if (request != nullptr) {
-        std::memcpy(frame.data(), request, std::min(length, kReportSize));
-    }
     const std::uint32_t check = HidServRequestCheck(&kControlSelector, nullptr, HIDSERV_TAG_NONE,
                                                     frame.data(), kReportSize);
     const TransportTimings timings = transportTimings();
     ReplyHandOff& handOff = replyHandOff();
+    const std::size_t capacity = reply.size();
 
     // Every way out clears the busy flag.
     struct Disarm {
@@ -140,16 +158,24 @@ int TransactReport(const std::uint8_t* request, std::size_t length, std::uint8_t
         ~Disarm() { handOff.disarm(); }
     } disarmOnExit{handOff};
 
+    // Up to three attempts. A reply that never comes, or that answers
+    // another command, is asked again. An error status (0xFF, 0xFE) is asked
+    // again too, since the keyboard may refuse while it is busy storing; but
+    // after three of them the reply is the keyboard's answer: it heard the
+    // command and refused it. It goes back to the caller as an answer, so
+    // that the command set reports a refusal (the keyboard is there and said
+    // no) rather than a keyboard that does not answer.
     int attempts = 0;
     for (;;) {
         if (handOff.busy()) {
             std::this_thread::sleep_for(timings.busyPause);
             handOff.disarm();
         }
-        handOff.arm(reply, capacity, frame);
+        handOff.arm(reply.data(), capacity, frame);
         if (lib->RequestWriteOne(&kControlSelector, nullptr, HIDSERV_TAG_NONE, frame.data(),
                                  kReportSize, check, 0) <= 0) {
-            return kTransportNotSent;
+            logFailure(frame, attempts + 1, CommandResult::NotSent);
+            return TransactResult::NotSent;
         }
         bool retry = false;
         if (handOff.wait(timings.replyWait) == ReplyHandOff::Wait::TimedOut) {
@@ -161,7 +187,10 @@ int TransactReport(const std::uint8_t* request, std::size_t length, std::uint8_t
                 if (replyLength != nullptr) {
                     *replyLength = handOff.replyLength();
                 }
-                return kTransportOk;
+                logFailure(frame, attempts,
+                           reply[7] == kStatusError ? CommandResult::ReplyError
+                                                    : CommandResult::ReplyRefused);
+                return TransactResult::Ok;
             }
             handOff.disarm();
             std::this_thread::sleep_for(timings.retryPause);
@@ -170,11 +199,12 @@ int TransactReport(const std::uint8_t* request, std::size_t length, std::uint8_t
             if (replyLength != nullptr) {
                 *replyLength = handOff.replyLength();
             }
-            return kTransportOk;
+            return TransactResult::Ok;
         }
         if (retry) {
             if (++attempts >= 3) {
-                return kTransportNoReply;
+                logFailure(frame, attempts, CommandResult::NoReply);
+                return TransactResult::NoReply;
             }
             handOff.disarm();
             std::this_thread::sleep_for(timings.retryPause);

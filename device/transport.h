@@ -8,13 +8,9 @@
 #include <mutex>
 #include <span>
 
-namespace tavrinex::device {
+#include "device/command_result.h"
 
-// Transport results.
-inline constexpr int kTransportOk = 1;
-inline constexpr int kTransportNoDevice = 0;  // no keyboard, or the wait failed
-inline constexpr int kTransportNotSent = -1;  // the library did not send the report
-inline constexpr int kTransportNoReply = -2;  // three attempts, no matching reply
+namespace tavrinex::device {
 
 // The waits of a transaction. Tests shorten them; the program keeps these.
 struct TransportTimings {
@@ -71,13 +67,14 @@ TransportTimings transportTimings();
 int AttachedKeyboardCount();
 
 // Sends one command report on the control channel and waits for the reply
-// with the same command byte: see the result constants. A reply with the
-// command byte but another length or offset (the late answer to an earlier
-// request) is not taken. `request` is sent
-// zero-padded or cut to 64 bytes; the reply is cut to `capacity`.
-// Transactions of all threads run one at a time.
-int TransactReport(const std::uint8_t* request, std::size_t length, std::uint8_t* reply,
-                   std::size_t capacity, std::size_t* replyLength);
+// with the same command byte. A reply with the command byte but another
+// length or offset (the late answer to an earlier request) is not taken.
+// `request` is sent zero-padded or cut to 64 bytes; the reply is cut to
+// the size of `reply`, and `replyLength` (when given) gets its length.
+// Transactions of all threads run one at a time. A failed transaction is
+// logged on the diagnostic channel.
+TransactResult TransactReport(std::span<const std::uint8_t> request, std::span<std::uint8_t> reply,
+                              std::size_t* replyLength = nullptr);
 
 // Reply intake for the library's callback (control channel, input data).
 void ReplyIntake(const std::uint8_t* data, std::size_t count);

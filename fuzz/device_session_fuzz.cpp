@@ -149,11 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Arrival.
     device::KeyTable defaults{};
-    if (device::ReadDefaultKeyTable(defaults) == 1) {
+    if (device::ReadDefaultKeyTable(defaults) == device::CommandResult::Ok) {
         model::setDefaultKeyTable(defaults);
     }
     device::SettingsBlock settings{};
-    if (device::ReadSettingsBlock(settings) == 1) {
+    if (device::ReadSettingsBlock(settings) == device::CommandResult::Ok) {
         shared.macroAreaCapacity.store(
             static_cast<std::uint32_t>(settings[device::kSettingsMacroCapacity]) *
             device::kMacroUnit);

@@ -1,7 +1,6 @@
 #pragma once
-// Replaces a file whole: the bytes go to a temporary file in the same
-// folder, which is flushed to disk and renamed over the old file, so a
-// crash or a full disk leaves either the old or the new file, never half.
+// The library's atomic write: the program's own (platform/atomic_write.h),
+// compiled into the library, with missing folders created.
 
 #include <sys/types.h>
 
@@ -11,7 +10,8 @@
 
 namespace tavrinex::hidserv {
 
-// Creates missing folders (mode 0700) and writes the file with `mode`.
+// Creates missing folders (mode 0700) and writes the file with `mode`
+// (less the umask), replacing what the old file had.
 bool writeFileAtomic(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
                      mode_t mode = 0600);
 

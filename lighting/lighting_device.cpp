@@ -32,13 +32,15 @@ int recordOffset(std::size_t field) {
 // record copy follows what was sent.
 void writeRecord(std::initializer_list<RecordWrite> writes) {
     LightingState& state = lightingState();
-    device::BeginDeviceWrite();
+    // The panel's writes are not checked: the record copy follows what was
+    // sent, and the next load shows what the keyboard holds.
+    static_cast<void>(device::BeginDeviceWrite());
     for (const RecordWrite& write : writes) {
-        device::WriteProfileSettings(write.bytes, recordOffset(write.field));
+        static_cast<void>(device::WriteProfileSettings(write.bytes, recordOffset(write.field)));
         std::copy(write.bytes.begin(), write.bytes.end(),
                   state.records.begin() + recordOffset(write.field));
     }
-    device::EndDeviceWrite();
+    static_cast<void>(device::EndDeviceWrite());
 }
 
 void writeRecordByte(std::size_t field, int value) {
@@ -56,7 +58,7 @@ void clearEffectList() {
 // Reads the offered effects; false when the settings block cannot be read.
 bool readEffects() {
     device::SettingsBlock block{};
-    if (device::ReadSettingsBlock(block) != 1) {
+    if (device::ReadSettingsBlock(block) != device::CommandResult::Ok) {
         return false;
     }
     lightingState().effectList.setSlots(std::span<const std::uint8_t, kEffectSlots>(
@@ -70,7 +72,8 @@ void readRecords() {
     LightingState& state = lightingState();
     for (std::size_t p = 0; p < static_cast<std::size_t>(kProfileCount); ++p) {
         std::array<std::uint8_t, 56> buffer{};
-        device::ReadProfileSettings(buffer, 56, static_cast<int>(p * kProfileRecordSize));
+        static_cast<void>(
+            device::ReadProfileSettings(buffer, 56, static_cast<int>(p * kProfileRecordSize)));
         std::copy_n(buffer.begin(), kProfileRecordSize,
                     state.records.begin() + static_cast<std::ptrdiff_t>(p * kProfileRecordSize));
     }
@@ -115,9 +118,9 @@ int LoadLighting() {
     if (!readEffects()) {
         return -1;
     }
-    device::BeginDeviceWrite();
+    static_cast<void>(device::BeginDeviceWrite());
     readRecords();
-    device::EndDeviceWrite();
+    static_cast<void>(device::EndDeviceWrite());
     decodeShownRecord();
     return 0;
 }
@@ -127,13 +130,13 @@ int LoadLightingAfterAttach() {
     if (!readEffects()) {
         return -1;
     }
-    device::BeginDeviceWrite();
+    static_cast<void>(device::BeginDeviceWrite());
     if (lightingState().effectList.offers(kPerKeyEffect)) {
         RefillUserModeList();
         ApplyUserMode();
     }
     readRecords();
-    device::EndDeviceWrite();
+    static_cast<void>(device::EndDeviceWrite());
     decodeShownRecord();
     return 0;
 }
@@ -238,9 +241,9 @@ void SendKeyColour(int led, Colour colour) {
     }
     state.keyColours.setColour(state.profileIndex(), led, colour);
     const std::array<std::uint8_t, 3> rgb{redOf(colour), greenOf(colour), blueOf(colour)};
-    device::BeginDeviceWrite();
-    device::WriteKeyColours(rgb, led, state.profileIndex());
-    device::EndDeviceWrite();
+    static_cast<void>(device::BeginDeviceWrite());
+    static_cast<void>(device::WriteKeyColours(rgb, led, state.profileIndex()));
+    static_cast<void>(device::EndDeviceWrite());
 }
 
 void SendKeyColourTable() {
@@ -249,12 +252,13 @@ void SendKeyColourTable() {
     constexpr std::size_t kLedsPerWrite = 18;
     constexpr std::size_t kBytesPerWrite = kLedsPerWrite * 3;
     static_assert(kKeyColourTableSize % kBytesPerWrite == 0);
-    device::BeginDeviceWrite();
+    static_cast<void>(device::BeginDeviceWrite());
     for (std::size_t chunk = 0; chunk < kKeyColourTableSize / kBytesPerWrite; ++chunk) {
-        device::WriteKeyColours(table.subspan(chunk * kBytesPerWrite, kBytesPerWrite),
-                                static_cast<int>(chunk * kLedsPerWrite), state.profileIndex());
+        static_cast<void>(
+            device::WriteKeyColours(table.subspan(chunk * kBytesPerWrite, kBytesPerWrite),
+                                    static_cast<int>(chunk * kLedsPerWrite), state.profileIndex()));
     }
-    device::EndDeviceWrite();
+    static_cast<void>(device::EndDeviceWrite());
 }
 
 void RestoreLightingDefaults() {

@@ -29,19 +29,20 @@ constexpr std::size_t kMacroAreaHead = 16;
 
 ConfigurationOutcome ReadImageFromKeyboard(const std::filesystem::path& file) {
     if (device::GetCurrentProfile() < 0) {
-        return {0, ConfigurationStep::ActiveProfile};
+        return {device::CommandResult::NoDevice, ConfigurationStep::ActiveProfile};
     }
     std::array<device::KeyTable, 3> tables{};
     for (int profile = 0; profile < 3; ++profile) {
-        if (const int result =
+        if (const device::CommandResult result =
                 device::ReadKeyTableBlock(tables[static_cast<std::size_t>(profile)], profile);
-            result != 1) {
+            result != device::CommandResult::Ok) {
             return {result, ConfigurationStep::ReadKeyTable, profile};
         }
     }
     std::vector<MacroRecord> macros;
     std::array<std::uint8_t, kMacroAreaHead> head{};
-    if (const int result = device::ReadMacroArea(head); result != 1) {
+    if (const device::CommandResult result = device::ReadMacroArea(head);
+        result != device::CommandResult::Ok) {
         return {result, ConfigurationStep::ReadMacroArea};
     }
     if (getU16(head, 0) == kMacroAreaMagic) {
@@ -52,11 +53,12 @@ ConfigurationOutcome ReadImageFromKeyboard(const std::filesystem::path& file) {
             size = std::min<std::size_t>(size, std::max<std::size_t>(capacity, kMacroAreaHead));
         }
         std::vector<std::uint8_t> area(size);
-        if (const int result = device::ReadMacroArea(area); result != 1) {
+        if (const device::CommandResult result = device::ReadMacroArea(area);
+            result != device::CommandResult::Ok) {
             return {result, ConfigurationStep::ReadMacroArea};
         }
         if (!macroAreaConsistent(area)) {
-            return {0, ConfigurationStep::MacroAreaDamaged};
+            return {device::CommandResult::NoDevice, ConfigurationStep::MacroAreaDamaged};
         }
         macros = decodeMacroArea(area);
     }
@@ -72,7 +74,7 @@ ConfigurationOutcome ReadImageFromKeyboard(const std::filesystem::path& file) {
     const std::vector<std::uint8_t> bytes = serializeImageFile(image);
     if (!platform::writeFileAtomically(
             file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        return {0, ConfigurationStep::WriteFile};
+        return {device::CommandResult::NoDevice, ConfigurationStep::WriteFile};
     }
     return {};
 }
@@ -183,7 +185,7 @@ ConfigurationOutcome writeConfiguration(bool allProfiles) {
     const int language = GetLanguageIndex();
     if (capacity < sizes.withoutNames) {
         showTextMessage(GetText("EXTRA_MACRO_TOO_LONG", language), true);
-        return {0, ConfigurationStep::MacroCapacity};
+        return {device::CommandResult::NoDevice, ConfigurationStep::MacroCapacity};
     }
     const bool names = capacity >= sizes.withNames;
     std::vector<std::uint8_t> area(names ? sizes.withNames : sizes.withoutNames);
@@ -204,19 +206,23 @@ ConfigurationOutcome writeConfiguration(bool allProfiles) {
 
     // Every step counts: the first that fails is the outcome and nothing
     // after it is sent, but an opened sequence is always closed.
-    if (const int begun = device::BeginDeviceWrite(); begun != 1) {
+    if (const device::CommandResult begun = device::BeginDeviceWrite();
+        begun != device::CommandResult::Ok) {
         return {begun, ConfigurationStep::BeginWrite};
     }
     ConfigurationOutcome outcome;
-    if (const int result = device::WriteMacroArea(area); result != 1) {
+    if (const device::CommandResult result = device::WriteMacroArea(area);
+        result != device::CommandResult::Ok) {
         outcome = {result, ConfigurationStep::WriteMacroArea};
     }
     for (std::size_t i = 0; outcome.ok() && i < profiles.size(); ++i) {
-        if (const int result = device::WriteKeyTableBlock(tables[i], profiles[i]); result != 1) {
+        if (const device::CommandResult result = device::WriteKeyTableBlock(tables[i], profiles[i]);
+            result != device::CommandResult::Ok) {
             outcome = {result, ConfigurationStep::WriteKeyTable, profiles[i]};
         }
     }
-    if (const int ended = device::EndDeviceWrite(); ended != 1 && outcome.ok()) {
+    if (const device::CommandResult ended = device::EndDeviceWrite();
+        ended != device::CommandResult::Ok && outcome.ok()) {
         outcome = {ended, ConfigurationStep::EndWrite};
     }
     if (outcome.ok() && !names) {

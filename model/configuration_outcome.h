@@ -1,8 +1,10 @@
 #pragma once
 // How reading or writing the whole configuration went, and at which step it
-// stopped: the device result of that step (1 when everything succeeded).
+// stopped: the device result of that step (Ok when everything succeeded).
 
 #include <string>
+
+#include "device/command_result.h"
 
 namespace tavrinex::model {
 
@@ -21,11 +23,15 @@ enum class ConfigurationStep {
 };
 
 struct [[nodiscard]] ConfigurationOutcome {
-    int result = 1;  // the failed step's device or file result; 1 success
+    // The failed step's device result; NoDevice (0) for a step that is no
+    // device command (a file, a check); Ok on success.
+    device::CommandResult result = device::CommandResult::Ok;
     ConfigurationStep step = ConfigurationStep::None;
     int profile = -1;  // for the key-table steps
 
-    bool ok() const { return result == 1 && step == ConfigurationStep::None; }
+    bool ok() const {
+        return result == device::CommandResult::Ok && step == ConfigurationStep::None;
+    }
 };
 
 // The step in words, for the command line ("writing the key table of

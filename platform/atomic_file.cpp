@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/temporary_name.h"
+#include "platform/atomic_write.h"
 
 namespace tavrinex::platform {
 
@@ -33,20 +33,6 @@ class FileDescriptor {
   private:
     int fd_;
 };
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 std::filesystem::path folderOf(const std::filesystem::path& file) {
     std::filesystem::path folder = file.parent_path();
@@ -84,57 +70,8 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
     return content;
 }
 
-namespace {
-
-// The write of writeFileAtomically: 0, or the errno of the step that failed.
-int writeAtomically(const std::filesystem::path& file, std::string_view bytes) {
-    const std::filesystem::path folder = folderOf(file);
-    struct stat old {};
-    const bool existed = ::stat(file.c_str(), &old) == 0;
-
-    std::filesystem::path temporary;
-    int raw = -1;
-    for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-        temporary = folder / temporaryNameFor(file);
-        raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST) {
-            return errno;
-        }
-    }
-    if (raw < 0) {
-        return EEXIST;
-    }
-    FileDescriptor fd(raw);
-    int error = 0;
-    const auto step = [&error](bool done) {
-        if (!done && error == 0) {
-            error = errno != 0 ? errno : EIO;
-        }
-        return done;
-    };
-    bool ok = step(writeAll(fd.get(), bytes));
-    if (ok && existed) {
-        ok = step(::fchmod(fd.get(), old.st_mode & 07777) == 0);
-    }
-    ok = ok && step(::fsync(fd.get()) == 0);
-    ok = step(::close(fd.release()) == 0) && ok;
-    ok = ok && step(::rename(temporary.c_str(), file.c_str()) == 0);
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    // Make the rename itself durable.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) {
-        ::fsync(dir.get());
-    }
-    return 0;
-}
-
-}  // namespace
-
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-    return writeAtomically(file, bytes) == 0;
+    return replaceFileAtomically(file, bytes) == 0;
 }
 
 FileCheck replaceRegularFile(const std::filesystem::path& file, std::string_view bytes) {
@@ -142,7 +79,7 @@ FileCheck replaceRegularFile(const std::filesystem::path& file, std::string_view
     if (!target.ok()) {
         return target;
     }
-    if (const int error = writeAtomically(file, bytes); error != 0) {
+    if (const int error = replaceFileAtomically(file, bytes); error != 0) {
         return {error == ENOENT || error == ENOTDIR ? FileProblem::Missing : FileProblem::System,
                 PathKind::Missing, error};
     }

@@ -715,6 +715,25 @@ TEST_F(TavrinexctlFaults, ALateAnswerDoesNotShiftTheMacrosReadBack) {
     EXPECT_TRUE(std::ranges::equal(memory().area(hidserv::Area::Macros), macros));
 }
 
+// --verbose logs the failed exchange on stderr, once, with its command,
+// offset, attempt and result; without it the failure reads as before.
+TEST_F(TavrinexctlFaults, VerboseLogsTheFailedExchangeOnStderr) {
+    const std::string logged =
+        "tavrinexctl: device: command 7 offset 0x0000 length 56 failed at attempt 3: error "
+        "status (-102)\n";
+    const Outcome verbose = faulted("error-status 3 255 0", {"--verbose", "info"});
+    EXPECT_EQ(verbose.code, 1);
+    EXPECT_NE(verbose.err.find(logged), std::string::npos) << verbose.err;
+    EXPECT_EQ(verbose.err.find(logged), verbose.err.rfind(logged)) << verbose.err;
+
+    const Outcome quiet = faulted("error-status 3 255 0", {"info"});
+    EXPECT_EQ(quiet.code, 1);
+    EXPECT_EQ(quiet.err.find("device:"), std::string::npos) << quiet.err;
+    std::string expected = verbose.err;
+    expected.erase(expected.find(logged), logged.size());
+    EXPECT_EQ(quiet.err, expected);
+}
+
 // Bytes from the keyboard are untrusted: an active profile of 255 is no
 // index into the profiles.
 TEST_F(TavrinexctlFaults, AnActiveProfileOutsideTheThreeIsUnknown) {

@@ -33,5 +33,18 @@ TEST(Layering, CoreSourcesDoNotIncludeQt) {
     }
 }
 
+// The model builds on the device layer, never the reverse: what the device
+// layer reads for the model goes through a callback the application wires.
+TEST(Layering, DeviceSourcesDoNotIncludeTheModel) {
+    const std::filesystem::path root = TAVRINEX_SOURCE_DIR;
+    const std::regex modelInclude(R"(#\s*include\s*"model/[^"]*")");
+    for (const auto& entry : std::filesystem::directory_iterator(root / "device")) {
+        const std::string source = platform::readWholeFile(entry.path()).value_or("");
+        std::smatch match;
+        EXPECT_FALSE(std::regex_search(source, match, modelInclude))
+            << entry.path() << " includes " << match.str();
+    }
+}
+
 }  // namespace
 }  // namespace tavrinex

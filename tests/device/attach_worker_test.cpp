@@ -35,7 +35,7 @@ class FakeWindow : public MessageTarget,
                    public ConsumerWindow,
                    public DeviceNotifications {
   public:
-    FakeWindow() : worker(*this, *this), codes(*this, *this) {}
+    FakeWindow() : worker(*this, *this, model::setDefaultKeyTable), codes(*this, *this) {}
 
     // MessageTarget
     std::intptr_t sendMessage(std::uint32_t message, std::uintptr_t wParam,

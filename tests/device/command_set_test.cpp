@@ -4,9 +4,12 @@
 
 #include <functional>
 #include <numeric>
+#include <optional>
+#include <tuple>
 
 #include "app/app_shared.h"
 #include "device/virtual_keyboard_fixture.h"
+#include "model/key_function.h"
 
 namespace tavrinex::device {
 namespace {
@@ -21,9 +24,12 @@ struct Chunk {
 
 std::vector<Chunk> chunksOf(const std::vector<ReportFrame>& reports) {
     std::vector<Chunk> chunks;
-    for (const ReportFrame& frame : reports) {
-        chunks.push_back(
-            {frame[3], frame[4], static_cast<std::uint16_t>(frame[5] | frame[6] << 8)});
+    for (const ReportFrame& report : reports) {
+        const std::optional<ParsedFrame> frame = parseReportFrame(report);
+        EXPECT_TRUE(frame.has_value());
+        if (frame) {
+            chunks.push_back({frame->command, frame->length, frame->offset});
+        }
     }
     return chunks;
 }
@@ -31,9 +37,9 @@ std::vector<Chunk> chunksOf(const std::vector<ReportFrame>& reports) {
 TEST_F(CommandSet, KeyTablesTravelInSevenChunksAtTheProfilesBase) {
     KeyTable table{};
     std::iota(table.begin(), table.end(), 0);
-    ASSERT_EQ(BeginDeviceWrite(), 1);
-    ASSERT_EQ(WriteKeyTableBlock(table, 2), 1);
-    ASSERT_EQ(EndDeviceWrite(), 1);
+    ASSERT_EQ(BeginDeviceWrite(), CommandResult::Ok);
+    ASSERT_EQ(WriteKeyTableBlock(table, 2), CommandResult::Ok);
+    ASSERT_EQ(EndDeviceWrite(), CommandResult::Ok);
     auto chunks = chunksOf(sentReports());
     ASSERT_EQ(chunks.size(), 9u);  // begin, seven chunks, end
     EXPECT_EQ(chunks.front().command, 1);
@@ -49,7 +55,7 @@ TEST_F(CommandSet, KeyTablesTravelInSevenChunksAtTheProfilesBase) {
 
     keyboard().clearLog();
     KeyTable back{};
-    ASSERT_EQ(ReadKeyTableBlock(back, 2), 1);
+    ASSERT_EQ(ReadKeyTableBlock(back, 2), CommandResult::Ok);
     EXPECT_EQ(back, table);
     chunks = chunksOf(sentReports());
     ASSERT_EQ(chunks.size(), 7u);
@@ -58,7 +64,7 @@ TEST_F(CommandSet, KeyTablesTravelInSevenChunksAtTheProfilesBase) {
 
     keyboard().clearLog();
     KeyTable factory{};
-    ASSERT_EQ(ReadDefaultKeyTable(factory), 1);
+    ASSERT_EQ(ReadDefaultKeyTable(factory), CommandResult::Ok);
     EXPECT_EQ(std::vector<std::uint8_t>(factory.begin(), factory.end()),
               area(HIDSERV_AREA_DEFAULT_KEYS));
     EXPECT_EQ(chunksOf(sentReports())[0].command, 7);
@@ -66,9 +72,9 @@ TEST_F(CommandSet, KeyTablesTravelInSevenChunksAtTheProfilesBase) {
 
 TEST_F(CommandSet, ProfilesAboveTwoAreRefusedBeforeAnythingIsSent) {
     KeyTable table{};
-    EXPECT_EQ(WriteKeyTableBlock(table, 3), kBadProfile);
-    EXPECT_EQ(ReadKeyTableBlock(table, 3), kBadProfile);
-    EXPECT_EQ(ReadKeyTableBlock(table, -1), kBadProfile);
+    EXPECT_EQ(WriteKeyTableBlock(table, 3), CommandResult::BadProfile);
+    EXPECT_EQ(ReadKeyTableBlock(table, 3), CommandResult::BadProfile);
+    EXPECT_EQ(ReadKeyTableBlock(table, -1), CommandResult::BadProfile);
     EXPECT_EQ(keyboard().outputReportCount(), 0u);
 }
 
@@ -82,9 +88,9 @@ TEST_F(CommandSet, MacroAreaChunksFollowTheByteCount) {
         SCOPED_TRACE(c.count);
         keyboard().clearLog();
         std::vector<std::uint8_t> data(c.count, 0x5A);
-        ASSERT_EQ(BeginDeviceWrite(), 1);
-        ASSERT_EQ(WriteMacroArea(data), 1);
-        ASSERT_EQ(EndDeviceWrite(), 1);
+        ASSERT_EQ(BeginDeviceWrite(), CommandResult::Ok);
+        ASSERT_EQ(WriteMacroArea(data), CommandResult::Ok);
+        ASSERT_EQ(EndDeviceWrite(), CommandResult::Ok);
         auto chunks = chunksOf(sentReports());
         ASSERT_EQ(chunks.size(), c.lengths.size() + 2);
         for (std::size_t k = 0; k < c.lengths.size(); ++k) {
@@ -94,7 +100,7 @@ TEST_F(CommandSet, MacroAreaChunksFollowTheByteCount) {
         }
         keyboard().clearLog();
         std::vector<std::uint8_t> back(c.count);
-        ASSERT_EQ(ReadMacroArea(back), 1);
+        ASSERT_EQ(ReadMacroArea(back), CommandResult::Ok);
         EXPECT_EQ(back, data);
         EXPECT_EQ(keyboard().outputReportCount(), c.lengths.size());
     }
@@ -105,18 +111,41 @@ TEST_F(CommandSet, AFullMacroAreaRoundTrips) {
     for (std::size_t i = 0; i < data.size(); ++i) {
         data[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
     }
-    ASSERT_EQ(BeginDeviceWrite(), 1);
-    ASSERT_EQ(WriteMacroArea(data), 1);
-    ASSERT_EQ(EndDeviceWrite(), 1);
+    ASSERT_EQ(BeginDeviceWrite(), CommandResult::Ok);
+    ASSERT_EQ(WriteMacroArea(data), CommandResult::Ok);
+    ASSERT_EQ(EndDeviceWrite(), CommandResult::Ok);
     std::vector<std::uint8_t> back(data.size());
-    ASSERT_EQ(ReadMacroArea(back), 1);
+    ASSERT_EQ(ReadMacroArea(back), CommandResult::Ok);
     EXPECT_EQ(back, data);
+}
+
+// The program places keys with its own default table until it has read the
+// keyboard's: every position it fills holds the same action in the virtual
+// keyboard's factory table, and every position it leaves empty holds a key
+// of the keyboard's own (one the program learns only by reading).
+TEST_F(CommandSet, TheProgramsDefaultTableIsTheVirtualKeyboards) {
+    const model::KeyTable& program = model::builtInDefaultKeyTable();
+    const std::vector<std::uint8_t> factory = area(HIDSERV_AREA_DEFAULT_KEYS);
+    ASSERT_EQ(factory.size(), program.size());
+    KeyTable keyboard{};
+    std::copy(factory.begin(), factory.end(), keyboard.begin());
+    for (std::size_t position = 0; position < model::kKeyPositions; ++position) {
+        SCOPED_TRACE(position);
+        const model::DeviceAction own = model::actionAt(program, position);
+        const model::DeviceAction theirs = model::actionAt(keyboard, position);
+        if (own.kind != 0) {
+            EXPECT_EQ(std::tie(own.kind, own.sub, own.code),
+                      std::tie(theirs.kind, theirs.sub, theirs.code));
+        } else {
+            EXPECT_NE(theirs.kind, 0);
+        }
+    }
 }
 
 TEST_F(CommandSet, RefusalsBecomeResultsAndStopTheTransfer) {
     // Outside a write sequence the keyboard refuses key-table writes.
     KeyTable table{};
-    EXPECT_EQ(WriteKeyTableBlock(table, 0), kReplyRefused);
+    EXPECT_EQ(WriteKeyTableBlock(table, 0), CommandResult::ReplyRefused);
     // Three refusals are sent; the transfer stops at the first chunk.
     EXPECT_EQ(keyboard().outputReportCount(), 3u);
 
@@ -124,47 +153,49 @@ TEST_F(CommandSet, RefusalsBecomeResultsAndStopTheTransfer) {
     keyboard().injectFault(HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF);
     SettingsBlock block{};
     block.fill(0xAB);
-    EXPECT_EQ(ReadSettingsBlock(block), kReplyError);
+    EXPECT_EQ(ReadSettingsBlock(block), CommandResult::ReplyError);
     EXPECT_EQ(block[0], 0xAB);  // nothing copied from an error reply
 
     // A macro area the 16-bit offset cannot address is not sent at all.
     keyboard().clearLog();
     std::vector<std::uint8_t> huge(0x10001);
-    EXPECT_EQ(WriteMacroArea(huge), -1);
+    EXPECT_EQ(WriteMacroArea(huge), CommandResult::NotSent);
     EXPECT_EQ(keyboard().outputReportCount(), 0u);
 }
 
 TEST_F(CommandSet, SettingsAndProfileSettingsReadAndWrite) {
     SettingsBlock block{};
-    ASSERT_EQ(ReadSettingsBlock(block), 1);
+    ASSERT_EQ(ReadSettingsBlock(block), CommandResult::Ok);
     EXPECT_EQ(block[kSettingsFirmwareVersion] | block[kSettingsFirmwareVersion + 1] << 8, 0x0101);
     EXPECT_EQ(block[kSettingsMacroCapacity], 255);
     EXPECT_EQ(block[kSettingsEffects], 1);
 
     const std::uint8_t defaults[35] = {0x01, 0x05, 0x03, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
-    ASSERT_EQ(BeginDeviceWrite(), 1);
-    ASSERT_EQ(WriteProfileSettings(defaults, 84), 1);
-    ASSERT_EQ(EndDeviceWrite(), 1);
+    ASSERT_EQ(BeginDeviceWrite(), CommandResult::Ok);
+    ASSERT_EQ(WriteProfileSettings(defaults, 84), CommandResult::Ok);
+    ASSERT_EQ(EndDeviceWrite(), CommandResult::Ok);
     std::array<std::uint8_t, 56> record{};
-    ASSERT_EQ(BeginDeviceWrite(), 1);
-    ASSERT_EQ(ReadProfileSettings(record, 56, 84), 1);  // reaches past the area's end
-    ASSERT_EQ(EndDeviceWrite(), 1);
+    ASSERT_EQ(BeginDeviceWrite(), CommandResult::Ok);
+    ASSERT_EQ(ReadProfileSettings(record, 56, 84),
+              CommandResult::Ok);  // reaches past the area's end
+    ASSERT_EQ(EndDeviceWrite(), CommandResult::Ok);
     EXPECT_TRUE(std::equal(std::begin(defaults), std::end(defaults), record.begin()));
 
     const std::uint8_t tooLong[57] = {};
-    EXPECT_EQ(WriteProfileSettings(tooLong, 0), -1);
+    EXPECT_EQ(WriteProfileSettings(tooLong, 0), CommandResult::NotSent);
 
     // Key colours of LED 90 in profile 1: offset 512 + 270.
     keyboard().clearLog();
     const std::uint8_t colours[54] = {0x11, 0x22, 0x33};
-    ASSERT_EQ(BeginDeviceWrite(), 1);
-    ASSERT_EQ(WriteKeyColours(colours, 90, 1), 1);
-    ASSERT_EQ(EndDeviceWrite(), 1);
+    ASSERT_EQ(BeginDeviceWrite(), CommandResult::Ok);
+    ASSERT_EQ(WriteKeyColours(colours, 90, 1), CommandResult::Ok);
+    ASSERT_EQ(EndDeviceWrite(), CommandResult::Ok);
     const auto sent = sentReports();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[1][4], 54);
-    EXPECT_EQ(sent[1][5], (270 & 0xFF));
-    EXPECT_EQ(sent[1][6], 3);  // (270 >> 8) + 2 × profile
+    const std::optional<ParsedFrame> colourFrame = parseReportFrame(sent[1]);
+    ASSERT_TRUE(colourFrame.has_value());
+    EXPECT_EQ(colourFrame->length, 54);
+    EXPECT_EQ(colourFrame->offset, 512 + 270);
     EXPECT_EQ(area(HIDSERV_AREA_COLOURS)[512 + 270 + 2], 0x33);
 }
 
@@ -193,7 +224,7 @@ TEST_F(CommandSet, SetCurrentProfileFollowsTheKeyboardsAnswers) {
     EXPECT_EQ(area(HIDSERV_AREA_SETTINGS)[10], 1);
     EXPECT_EQ(appShared().currentProfile.load(), 1);
     for (const ReportFrame& frame : sentReports()) {
-        EXPECT_EQ(frame[3], 3);  // only reads were sent
+        EXPECT_EQ(parseReportFrame(frame).value_or(ParsedFrame{}).command, 3);  // only reads
     }
 
     // A refused write leaves the cache unknown.
@@ -218,7 +249,7 @@ TEST_F(CommandSet, ALateReplyInTheMiddleOfAChunkedTransferIsNotTakenForTheNextCh
     const std::vector<std::uint8_t> factory = area(HIDSERV_AREA_DEFAULT_KEYS);
     struct Case {
         const char* name;
-        std::function<int()> run;
+        std::function<CommandResult()> run;
         std::function<void()> check;
     };
     KeyTable readBack{};
@@ -249,9 +280,9 @@ TEST_F(CommandSet, ALateReplyInTheMiddleOfAChunkedTransferIsNotTakenForTheNextCh
         readBack.fill(0);
         std::fill(macrosBack.begin(), macrosBack.end(), 0);
         ASSERT_EQ(keyboard().injectFaultAfter(HIDSERV_FAULT_DELAY_REPLY, 1, 150000, 2), 1);
-        ASSERT_EQ(BeginDeviceWrite(), 1);
-        EXPECT_EQ(c.run(), 1);
-        ASSERT_EQ(EndDeviceWrite(), 1);
+        ASSERT_EQ(BeginDeviceWrite(), CommandResult::Ok);
+        EXPECT_EQ(c.run(), CommandResult::Ok);
+        ASSERT_EQ(EndDeviceWrite(), CommandResult::Ok);
         c.check();
     }
 }

@@ -1,7 +1,10 @@
 // The configuration model against the virtual keyboard: writing, reading
 // back, backup and restore.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+
+#include <optional>
 
 #include "app/app_paths.h"
 #include "app/app_shared.h"
@@ -46,7 +49,7 @@ class Configuration : public tavrinex::testing::VirtualKeyboardTest {
         // As on every arrival: the keyboard's own factory table replaces the
         // built-in one (it also places the G keys).
         KeyTable factory{};
-        ASSERT_EQ(device::ReadDefaultKeyTable(factory), 1);
+        ASSERT_EQ(device::ReadDefaultKeyTable(factory), device::CommandResult::Ok);
         setDefaultKeyTable(factory);
         keyboard().clearLog();
         DiscardWorkingImage();
@@ -179,9 +182,10 @@ TEST_F(Configuration, BackupAndRestore) {
     const auto tables = area(HIDSERV_AREA_KEY_TABLES);
     EXPECT_EQ(tables[2 * 378 + 19 * 3], 3);
     std::set<std::uint8_t> profilesWritten;
-    for (const auto& frame : sentReports()) {
-        if (frame[3] == 8) {
-            profilesWritten.insert(static_cast<std::uint8_t>((frame[5] | frame[6] << 8) / 378));
+    for (const auto& report : sentReports()) {
+        const device::ParsedFrame frame = device::parseReportFrame(report).value();
+        if (frame.command == 8) {
+            profilesWritten.insert(static_cast<std::uint8_t>(frame.offset / 378));
         }
     }
     EXPECT_EQ(profilesWritten, (std::set<std::uint8_t>{0, 1, 2}));
@@ -304,8 +308,8 @@ class ConfigurationFaults : public Configuration {
     // The commands the keyboard received since the log was cleared.
     static WriteLayout loggedCommands() {
         WriteLayout layout;
-        for (const auto& frame : sentReports()) {
-            layout.commands.push_back(frame[3]);
+        for (const auto& report : sentReports()) {
+            layout.commands.push_back(device::parseReportFrame(report).value().command);
         }
         return layout;
     }
@@ -345,11 +349,12 @@ TEST_F(ConfigurationFaults, TheFirstFailedStepOfAWriteIsItsOutcome) {
             const ConfigurationOutcome outcome = MakeSnapshotAndWrite(true);
             EXPECT_EQ(outcome.step, c.step);
             EXPECT_EQ(outcome.profile, c.profile);
-            EXPECT_EQ(outcome.result, status == 0xFF ? -102 : -103);
+            EXPECT_EQ(outcome.result, status == 0xFF ? device::CommandResult::ReplyError
+                                                     : device::CommandResult::ReplyRefused);
             // The refused report three times, then only the closing command.
             std::vector<std::uint8_t> sent;
-            for (const auto& frame : sentReports()) {
-                sent.push_back(frame[3]);
+            for (const auto& report : sentReports()) {
+                sent.push_back(device::parseReportFrame(report).value().command);
             }
             ASSERT_EQ(sent.size(), c.failingReport + 3 +
                                        (c.step == ConfigurationStep::BeginWrite ||
@@ -396,7 +401,7 @@ TEST_F(ConfigurationFaults, AReadThatFailsPartWayWritesNoFile) {
         ASSERT_EQ(keyboard().injectFaultAfter(c.fault, 3, 0xFF, c.after), 1);
         const ConfigurationOutcome outcome = ReadImageFromKeyboard(file);
         EXPECT_EQ(outcome.step, c.step);
-        EXPECT_NE(outcome.result, 1);
+        EXPECT_NE(outcome.result, device::CommandResult::Ok);
         EXPECT_EQ(TempFolder::read(file), before);
         keyboard().injectFault(HIDSERV_FAULT_NONE, 0, 0);
     }

@@ -86,13 +86,13 @@ TEST_F(DeviceEvents, ConcurrentTransactionsEachGetTheirOwnAnswer) {
     std::thread reader([&] {
         for (int i = 0; i < kRounds; ++i) {
             KeyTable table{};
-            failures += ReadKeyTableBlock(table, i % 3) == 1 ? 0 : 1;
+            failures += ReadKeyTableBlock(table, i % 3) == CommandResult::Ok ? 0 : 1;
         }
     });
     std::thread settings([&] {
         for (int i = 0; i < kRounds; ++i) {
             SettingsBlock block{};
-            failures += ReadSettingsBlock(block) == 1 && block[11] == 255 ? 0 : 1;
+            failures += ReadSettingsBlock(block) == CommandResult::Ok && block[11] == 255 ? 0 : 1;
         }
     });
     for (int i = 0; i < kRounds; ++i) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,10 +94,15 @@ class Lighting : public tavrinex::testing::VirtualKeyboardTest {
     // Every command the keyboard received since the last call.
     std::vector<Sent> takeSent() {
         std::vector<Sent> sent;
-        for (const device::ReportFrame& frame : sentReports()) {
-            Sent s{frame[3], frame[5] | frame[6] << 8, {}};
+        for (const device::ReportFrame& report : sentReports()) {
+            const std::optional<device::ParsedFrame> frame = device::parseReportFrame(report);
+            EXPECT_TRUE(frame.has_value());
+            if (!frame) {
+                continue;
+            }
+            Sent s{frame->command, frame->offset, {}};
             if (s.command != kBegin && s.command != kEnd) {
-                s.bytes.assign(frame.begin() + 8, frame.begin() + 8 + frame[4]);
+                s.bytes.assign(frame->payload.begin(), frame->payload.end());
             }
             sent.push_back(std::move(s));
         }

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "device/command_set.h"
 #include "device/report_frame.h"
 #include "device/virtual_keyboard_fixture.h"
+#include "platform/diagnostics.h"
 
 namespace tavrinex::device {
 namespace {
@@ -43,6 +47,51 @@ TEST(ReportFrame, ChecksumIsTheSixteenBitSumOfBytesThreeOnward) {
     EXPECT_EQ(sum, 6 + 3 + 0x54 + 0x01 + 1 + 2 + 3 + 60 - 60);  // payload beyond 56 is cut
 }
 
+TEST(ReportFrame, ParserReadsWhatTheBuilderWroteAndRefusesWhatDoesNotFit) {
+    const std::uint8_t payload[5] = {9, 8, 7, 6, 5};
+    const ReportFrame built = buildRequestFrame(17, 5, 0x0312, payload);
+    const std::optional<ParsedFrame> parsed = parseReportFrame(built);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->reportId, 4);
+    EXPECT_EQ(parsed->checksum, ReportChecksum(built));
+    EXPECT_EQ(parsed->command, 17);
+    EXPECT_EQ(parsed->length, 5);
+    EXPECT_EQ(parsed->offset, 0x0312);
+    EXPECT_EQ(parsed->status, 0);
+    EXPECT_TRUE(std::ranges::equal(parsed->payload, payload));
+
+    struct Case {
+        const char* name;
+        std::size_t size;     // of the report handed over
+        std::uint8_t length;  // its length byte
+        bool parses;
+    };
+    const Case cases[] = {
+        {"whole report, whole payload", 64, 56, true},
+        {"whole report, payload past byte 63", 64, 57, false},
+        {"length byte 255", 64, 255, false},
+        {"cut report, payload inside", 12, 4, true},
+        {"cut report, payload past its end", 12, 5, false},
+        {"header only, no payload", 8, 0, true},
+        {"shorter than the header", 7, 0, false},
+        {"empty", 0, 0, false},
+        {"longer than a report: still 56 at most", 80, 57, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> report(c.size, 0xAB);
+        if (report.size() > 4) {
+            report[4] = c.length;
+        }
+        const std::optional<ParsedFrame> frame = parseReportFrame(report);
+        ASSERT_EQ(frame.has_value(), c.parses);
+        if (frame) {
+            EXPECT_EQ(frame->payload.size(), c.length);
+            EXPECT_EQ(frame->payload.data(), report.data() + 8);
+        }
+    }
+}
+
 TEST(ReplyHandOff, DropsRepliesWhileNobodyWaitsAndTakesOnlyTheFirstPerRequest) {
     ReplyHandOff handOff;
     const std::uint8_t early[4] = {4, 0, 0, 3};
@@ -69,8 +118,7 @@ TEST_F(Transport, WithoutAKeyboardNothingIsSent) {
     const ReportFrame request = readSettingsRequest();
     ReportFrame reply{};
     std::size_t length = 99;
-    EXPECT_EQ(TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length),
-              kTransportNoDevice);
+    EXPECT_EQ(TransactReport(request, reply, &length), TransactResult::NoDevice);
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(keyboard().outputReportCount(), 0u);
 }
@@ -82,10 +130,8 @@ TEST_F(Transport, RequestsArePaddedOrCutToSixtyFourBytes) {
     ReportFrame reply{};
     std::size_t length = 0;
     // Bytes 8.. of a read request are zero, so 8 bytes stand for the whole.
-    EXPECT_EQ(TransactReport(request.data(), 8, reply.data(), reply.size(), &length), 1);
-    EXPECT_EQ(
-        TransactReport(longRequest.data(), longRequest.size(), reply.data(), reply.size(), &length),
-        1);
+    EXPECT_EQ(TransactReport(std::span(request).first(8), reply, &length), TransactResult::Ok);
+    EXPECT_EQ(TransactReport(longRequest, reply, &length), TransactResult::Ok);
     const auto sent = sentReports();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0], request);
@@ -98,7 +144,7 @@ TEST_F(Transport, ReplyIsCutToTheCallersCapacity) {
     std::uint8_t reply[20];
     std::fill(std::begin(reply), std::end(reply), 0xCC);
     std::size_t length = 0;
-    ASSERT_EQ(TransactReport(request.data(), request.size(), reply, 10, &length), 1);
+    ASSERT_EQ(TransactReport(request, std::span(reply).first(10), &length), TransactResult::Ok);
     EXPECT_EQ(length, 10u);
     EXPECT_EQ(reply[0], 4);
     EXPECT_EQ(reply[3], 3);
@@ -111,22 +157,23 @@ struct FaultCase {
     std::uint32_t fault;
     std::uint32_t count;
     std::uint32_t parameter;
-    int result;
+    TransactResult result;
     std::size_t reportsSent;
-    std::uint8_t replyStatus;  // of the reply handed back, when result is 1
+    std::uint8_t replyStatus;  // of the reply handed back, when result is Ok
 };
 
 TEST_F(Transport, RetriesMissedAndRefusedAnswersUpToThreeTimes) {
     const FaultCase cases[] = {
-        {"wrong command byte once", HIDSERV_FAULT_WRONG_COMMAND, 1, 0, 1, 2, 0},
-        {"wrong command byte three times", HIDSERV_FAULT_WRONG_COMMAND, 3, 0, kTransportNoReply, 3,
+        {"wrong command byte once", HIDSERV_FAULT_WRONG_COMMAND, 1, 0, TransactResult::Ok, 2, 0},
+        {"wrong command byte three times", HIDSERV_FAULT_WRONG_COMMAND, 3, 0,
+         TransactResult::NoReply, 3, 0},
+        {"reply lost once", HIDSERV_FAULT_DROP_REPLY, 1, 0, TransactResult::Ok, 2, 0},
+        {"reply lost three times", HIDSERV_FAULT_DROP_REPLY, 3, 0, TransactResult::NoReply, 3, 0},
+        {"reply later than the wait", HIDSERV_FAULT_DELAY_REPLY, 1, 150000, TransactResult::Ok, 2,
          0},
-        {"reply lost once", HIDSERV_FAULT_DROP_REPLY, 1, 0, 1, 2, 0},
-        {"reply lost three times", HIDSERV_FAULT_DROP_REPLY, 3, 0, kTransportNoReply, 3, 0},
-        {"reply later than the wait", HIDSERV_FAULT_DELAY_REPLY, 1, 150000, 1, 2, 0},
-        {"two errors, then good", HIDSERV_FAULT_ERROR_STATUS, 2, 0xFF, 1, 3, 0},
-        {"three errors", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF, 1, 3, 0xFF},
-        {"three refusals", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFE, 1, 3, 0xFE},
+        {"two errors, then good", HIDSERV_FAULT_ERROR_STATUS, 2, 0xFF, TransactResult::Ok, 3, 0},
+        {"three errors", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF, TransactResult::Ok, 3, 0xFF},
+        {"three refusals", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFE, TransactResult::Ok, 3, 0xFE},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,11 +183,9 @@ TEST_F(Transport, RetriesMissedAndRefusedAnswersUpToThreeTimes) {
         const ReportFrame request = readSettingsRequest();
         ReportFrame reply{};
         std::size_t length = 0;
-        EXPECT_EQ(
-            TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length),
-            c.result);
+        EXPECT_EQ(TransactReport(request, reply, &length), c.result);
         EXPECT_EQ(keyboard().outputReportCount(), c.reportsSent);
-        if (c.result == 1) {
+        if (c.result == TransactResult::Ok) {
             EXPECT_EQ(length, 64u);
             EXPECT_EQ(reply[3], 3);
             EXPECT_EQ(reply[7], c.replyStatus);
@@ -150,8 +195,7 @@ TEST_F(Transport, RetriesMissedAndRefusedAnswersUpToThreeTimes) {
         EXPECT_FALSE(replyHandOff().busy());
         // Whatever a late reply does, the next transaction is answered right.
         keyboard().injectFault(HIDSERV_FAULT_NONE, 0, 0);
-        EXPECT_EQ(
-            TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length), 1);
+        EXPECT_EQ(TransactReport(request, reply, &length), TransactResult::Ok);
         EXPECT_EQ(reply[3], 3);
     }
 }
@@ -163,9 +207,59 @@ TEST_F(Transport, ARemovedKeyboardEndsTheTransaction) {
     std::size_t length = 0;
     // The first report is the last the keyboard takes; its reply may or may
     // not have left before it went. The next transaction finds no keyboard.
-    TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length);
-    EXPECT_EQ(TransactReport(request.data(), request.size(), reply.data(), reply.size(), &length),
-              kTransportNoDevice);
+    static_cast<void>(TransactReport(request, reply, &length));
+    EXPECT_EQ(TransactReport(request, reply, &length), TransactResult::NoDevice);
+}
+
+// Each failed transaction is one line on the diagnostic channel, naming the
+// command, its offset, the attempt it ended at and the result; an answered
+// one writes nothing, and with the channel off nothing is formatted at all.
+TEST_F(Transport, AFailedTransactionIsOneLineOnTheDiagnosticChannel) {
+    std::vector<std::string> lines;
+    platform::setDiagnosticSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    struct Case {
+        const char* name;
+        std::uint32_t fault;
+        std::uint32_t count;
+        std::uint32_t parameter;
+        const char* line;  // null: nothing logged
+    };
+    const Case cases[] = {
+        {"answered after one retry", HIDSERV_FAULT_DROP_REPLY, 1, 0, nullptr},
+        {"never answered", HIDSERV_FAULT_DROP_REPLY, 3, 0,
+         "device: command 3 offset 0x0154 length 44 failed at attempt 3: no reply (-2)"},
+        {"three errors", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF,
+         "device: command 3 offset 0x0154 length 44 failed at attempt 3: error status (-102)"},
+        {"three refusals", HIDSERV_FAULT_ERROR_STATUS, 3, 0xFE,
+         "device: command 3 offset 0x0154 length 44 failed at attempt 3: refused status (-103)"},
+    };
+    const ReportFrame request =
+        buildRequestFrame(static_cast<std::uint8_t>(Command::ReadSettings), 44, 0x0154);
+    ReportFrame reply{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        keyboard().injectFault(c.fault, c.count, c.parameter);
+        static_cast<void>(TransactReport(request, reply));
+        keyboard().injectFault(HIDSERV_FAULT_NONE, 0, 0);
+        if (c.line == nullptr) {
+            EXPECT_TRUE(lines.empty());
+        } else {
+            EXPECT_EQ(lines, std::vector<std::string>{c.line});
+        }
+    }
+
+    lines.clear();
+    keyboard().unplug();
+    static_cast<void>(TransactReport(request, reply));
+    EXPECT_EQ(lines, std::vector<std::string>{"device: command 3 offset 0x0154 length 44 failed "
+                                              "at attempt 0: no keyboard (0)"});
+
+    platform::setDiagnosticSink({});
+    EXPECT_FALSE(platform::diagnosticsEnabled());
+    lines.clear();
+    static_cast<void>(TransactReport(request, reply));
+    EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace

@@ -271,22 +271,9 @@ TEST(VirtualFirmware, FactoryKeyTableHoldsEveryKeyOnce) {
     const auto& table = factoryKeyTable();
     static_assert(sizeof(table) == 126 * 3);
 
-    // The positions the program knows before it reads the keyboard.
-    const std::map<std::size_t, Entry> known = {
-        {0, {5, 0, 0}},     {1, {5, 0, 0}},     {2, {5, 0, 0}},     {3, {5, 0, 0}},
-        {4, {5, 0, 0}},     {5, {5, 0, 0}},     {8, {2, 2, 0x29}},  {9, {2, 2, 0x35}},
-        {10, {2, 2, 0x2B}}, {11, {2, 2, 0x39}}, {12, {2, 1, 0x02}}, {13, {2, 1, 0x01}},
-        {16, {2, 2, 0x3A}}, {17, {2, 2, 0x1E}}, {18, {2, 2, 0x14}}, {19, {2, 2, 0x04}},
-        {20, {2, 2, 0x1D}}, {21, {2, 1, 0x08}}, {24, {2, 2, 0x3B}}, {25, {2, 2, 0x1F}},
-        {26, {2, 2, 0x1A}}, {27, {2, 2, 0x16}}, {28, {2, 2, 0x1B}}, {29, {2, 1, 0x04}},
-        {32, {2, 2, 0x3C}}, {33, {2, 2, 0x20}}, {34, {2, 2, 0x08}}, {35, {2, 2, 0x07}},
-        {36, {2, 2, 0x06}}, {37, {2, 2, 0x2C}}, {38, {2, 2, 0x46}}, {40, {2, 2, 0x3D}},
-        {41, {2, 2, 0x21}}, {42, {2, 2, 0x15}}, {43, {2, 2, 0x09}}, {44, {2, 2, 0x19}},
-        {45, {2, 1, 0x40}}, {46, {2, 2, 0x47}}, {48, {2, 2, 0x3E}}, {49, {2, 2, 0x22}},
-        {50, {2, 2, 0x17}}, {51, {2, 2, 0x0A}}, {52, {2, 2, 0x05}}, {53, {5, 2, 0x02}},
-        {54, {2, 2, 0x2E}}, {56, {2, 2, 0x3F}}, {57, {2, 2, 0x23}}, {58, {2, 2, 0x1C}},
-        {59, {2, 2, 0x0B}}, {60, {2, 2, 0x11}}, {61, {2, 2, 0x65}}, {62, {2, 2, 0x48}},
-    };
+    // The positions the program knows before it reads the keyboard hold
+    // what its own default table says: checked against the program's table
+    // in the device tests (TheProgramsDefaultTableIsTheVirtualKeyboards).
     // Every other key of the keyboard and the G keys it has.
     std::set<Entry> others;
     for (int usage :
@@ -306,19 +293,15 @@ TEST(VirtualFirmware, FactoryKeyTableHoldsEveryKeyOnce) {
     ASSERT_EQ(others.size(), 74u);
 
     std::set<Entry> seen;
-    std::set<Entry> placed;
     for (std::size_t position = 0; position < kKeyEntryCount; ++position) {
         const Entry entry = entryAt(table, position);
-        if (const auto it = known.find(position); it != known.end()) {
-            EXPECT_EQ(entry, it->second) << "position " << position;
-        } else {
-            placed.insert(entry);
-        }
         if (entry != Entry{5, 0, 0}) {
             EXPECT_TRUE(seen.insert(entry).second) << "position " << position << " twice";
         }
     }
-    EXPECT_EQ(placed, others);
+    // Each of them somewhere, once: with the known positions they fill all
+    // 126 entries.
+    EXPECT_TRUE(std::includes(seen.begin(), seen.end(), others.begin(), others.end()));
     // The free positions are taken in ascending order: I first, G8 last.
     EXPECT_EQ(entryAt(table, 6), (Entry{2, 2, 0x0C}));
     EXPECT_EQ(entryAt(table, 63), (Entry{2, 2, 0x27}));  // the 12th free position: 0

@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "ui/main/logging_category.h"
 #include "ui/main/tavrinex_app.h"
 
 int main(int argc, char** argv) {
+    bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf(
-                "usage: tavrinex [/Start] [/Kill]\n"
+                "usage: tavrinex [/Start] [/Kill] [--verbose]\n"
                 "Configures the Brellic Vornex-X keyboard; lives in the system tray.\n"
                 "  /Start   stay in the tray when the keyboard is found\n"
                 "  /Kill    end the running instance\n"
+                "  --verbose  log failed exchanges with the keyboard (tavrinex.device)\n"
                 "  HIDSERV_BACKEND=virtual uses the virtual keyboard (see tavrinex-vkbd).\n");
             return 0;
         }
@@ -23,7 +26,9 @@ int main(int argc, char** argv) {
             std::printf("tavrinex %s\n", TAVRINEX_VERSION);
             return 0;
         }
+        verbose = verbose || std::strcmp(argv[i], "--verbose") == 0;
     }
     QApplication application(argc, argv);
+    tavrinex::ui::installDeviceLogging(verbose);
     return tavrinex::ui::CTavrinexApp().run(std::vector<std::string>(argv, argv + argc));
 }

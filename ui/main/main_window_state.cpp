@@ -64,7 +64,7 @@ void CTavrinexDlg::onOpenMessage() {
     openWindow();
     device::SettingsBlock block{};
     unsigned version = 0;
-    if (device::ReadSettingsBlock(block) == 1) {
+    if (device::ReadSettingsBlock(block) == device::CommandResult::Ok) {
         version = block[device::kSettingsFirmwareVersion] |
                   block[device::kSettingsFirmwareVersion + 1] << 8;
     }

@@ -20,6 +20,7 @@
 #include "lighting/preview.h"
 #include "model/config_image.h"
 #include "model/image_file.h"
+#include "model/key_function.h"
 #include "ui/main/about_dialog.h"
 
 namespace tavrinex::ui {
@@ -134,7 +135,8 @@ void CTavrinexDlg::initialiseDevice() {
     shared.ledPayload = {0x05, 0x02};
     shared.ledUnitId.store(0);
     consumerCodes_ = std::make_unique<device::ConsumerCodes>(*this, messages_);
-    attachWorker_ = std::make_unique<device::AttachWorker>(*this, messages_);
+    attachWorker_ =
+        std::make_unique<device::AttachWorker>(*this, messages_, model::setDefaultKeyTable);
     device::setDeviceNotifications(this);
     device::SubscribeConsumer();
     device::SubscribeControl();
