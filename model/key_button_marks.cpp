@@ -80,7 +80,7 @@ void describeKeyFunction(int buttonId, const std::string& keyName,
 }
 
 int currentGKeyBank() {
-    return appShared().ledPayload[1] & 0x01;
+    return appShared().ledPayload.bank();
 }
 
 void refreshKeyButtons() {
