@@ -229,21 +229,25 @@ TEST_F(DeviceNotificationsTest, TheBankKeyFlipsTheBankAndTheKeyboardsLight) {
 // payload (run under ThreadSanitizer to see a race on it).
 TEST_F(DeviceNotificationsTest, TheBankIsReadWhileTheBankKeyFlipsIt) {
     constexpr int kPresses = 40;
-    std::thread presses([&] {
-        for (int press = 0; press < kPresses; ++press) {
-            keyboard().pressBankKey();
+    // The reader shares nothing with the library's thread but the payload.
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop.load(std::memory_order_relaxed)) {
+            const std::array<std::uint8_t, 2> payload = appShared().ledPayload.bytes();
+            const int bank = model::currentGKeyBank();
+            if (payload[0] != 0x05 || (payload[1] & 0xFE) != 0x02 || bank > 1) {
+                torn.fetch_add(1, std::memory_order_relaxed);
+            }
         }
     });
-    int torn = 0;
-    bool done = false;
-    while (!done) {
-        done = window_->locked([&] { return window_->banks.size() == kPresses; });
-        const std::array<std::uint8_t, 2> payload = appShared().ledPayload.bytes();
-        const int bank = model::currentGKeyBank();
-        torn += payload[0] != 0x05 || (payload[1] & 0xFE) != 0x02 || bank > 1 ? 1 : 0;
+    for (int press = 0; press < kPresses; ++press) {
+        keyboard().pressBankKey();
+        ASSERT_TRUE(window_->waitFor([&] { return window_->banks.size() == press + 1u; }));
     }
-    presses.join();
-    EXPECT_EQ(torn, 0);
+    stop.store(true, std::memory_order_relaxed);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
     EXPECT_EQ(appShared().ledPayload.bank(), kPresses % 2);
     const std::vector<int> banks = window_->locked([&] { return window_->banks; });
     for (std::size_t n = 0; n < banks.size(); ++n) {
