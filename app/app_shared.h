@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/window_messages.h"
+#include "app/led_payload.h"
 #include "platform/key_store.h"
 
 namespace tavrinex {
@@ -20,11 +20,7 @@ struct AppShared {
     std::atomic<std::uint32_t> controlUnitId{0};   // id of the CTRL subscription
     std::atomic<std::uint32_t> consumerUnitId{0};  // id of the CONS subscription
     std::atomic<std::uint32_t> ledUnitId{0};       // last LED request
-    std::array<std::uint8_t, 2> ledPayload{0x05, 0x02};
-
-    // The main window: target of every cross-thread message. Null until the
-    // window has initialised.
-    std::atomic<MessageTarget*> mainWindow{nullptr};
+    LedPayload ledPayload{{0x05, 0x02}};
 
     // Set: the attach worker no longer opens the window by itself.
     std::atomic<bool> openedOnce{false};

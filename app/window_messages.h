@@ -1,4 +1,5 @@
 #pragma once
+// The requests one instance of the program sends the running one over the instance socket.
 
 #include <cstdint>
 #include <string_view>
@@ -6,8 +7,8 @@
 namespace tavrinex {
 
 // The 32-bit value of a four-letter tag: its letters from the most
-// significant byte down ("LANG" → 0x4C414E47). Shorter tags are right-aligned
-// ("LED" → 0x004C4544).
+// significant byte down ("OPEN" → 0x4F50454E). Shorter tags are
+// right-aligned ("LED" → 0x004C4544).
 constexpr std::uint32_t messageTag(std::string_view letters) {
     std::uint32_t value = 0;
     for (char c : letters) {
@@ -16,41 +17,29 @@ constexpr std::uint32_t messageTag(std::string_view letters) {
     return value;
 }
 
-// Window messages of the main window, with the tag each carries in wParam.
-inline constexpr std::uint32_t kMessageLanguage = 0x5041;      // "LANG", lParam = language index
-inline constexpr std::uint32_t kMessageInit = 0x4D4E;          // "INIT"
-inline constexpr std::uint32_t kMessageOpen = 0x5350;          // "OPEN"
-inline constexpr std::uint32_t kMessageKill = 0x4D4B;          // "KILL"
-inline constexpr std::uint32_t kMessageProfile = 0x5452;       // "PROF"
-inline constexpr std::uint32_t kMessageCloseEditors = 0x4753;  // wParam 0
-inline constexpr std::uint32_t kMessageBankLed = 0x5045;       // "LED"
-inline constexpr std::uint32_t kMessageTrayIcon = 0x6BD;       // wParam = icon id 140
-
-inline constexpr std::uint32_t kTagLanguage = messageTag("LANG");
-inline constexpr std::uint32_t kTagInit = messageTag("INIT");
+// The message numbers and tags every instance of the program sends and
+// expects on the instance socket; their values never change.
+inline constexpr std::uint32_t kMessageOpen = 0x5350;  // "OPEN"
+inline constexpr std::uint32_t kMessageKill = 0x4D4B;  // "KILL"
 inline constexpr std::uint32_t kTagOpen = messageTag("OPEN");
 // The exit request's value holds its letters the other way round
-// (0x4C4C494B); every instance of the program sends and expects this value.
+// (0x4C4C494B).
 inline constexpr std::uint32_t kTagKill = 0x4C4C494B;
-inline constexpr std::uint32_t kTagProfile = messageTag("PROF");
-inline constexpr std::uint32_t kTagLed = messageTag("LED");
 
-static_assert(kTagLanguage == 0x4C414E47);
-static_assert(kTagInit == 0x494E4954);
 static_assert(kTagOpen == 0x4F50454E);
-static_assert(kTagProfile == 0x50524F46);
-static_assert(kTagLed == 0x004C4544);
 
-// What the core knows of the main window: a target for window messages.
-// sendMessage from another thread waits until the window thread has handled
-// the message; postMessage returns at once.
-class MessageTarget {
-  public:
-    virtual ~MessageTarget() = default;
-    virtual std::intptr_t sendMessage(std::uint32_t message, std::uintptr_t wParam,
-                                      std::intptr_t lParam) = 0;
-    virtual bool postMessage(std::uint32_t message, std::uintptr_t wParam,
-                             std::intptr_t lParam) = 0;
-};
+// What a message from another instance asks of the running one.
+enum class InstanceRequest { None, Open, Exit };
+
+// A message counts only with its own number and tag together.
+constexpr InstanceRequest instanceRequestFrom(std::uint32_t message, std::uint32_t tag) {
+    if (message == kMessageOpen && tag == kTagOpen) {
+        return InstanceRequest::Open;
+    }
+    if (message == kMessageKill && tag == kTagKill) {
+        return InstanceRequest::Exit;
+    }
+    return InstanceRequest::None;
+}
 
 }  // namespace tavrinex

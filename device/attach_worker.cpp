@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "app/app_shared.h"
 #include "app/language_texts.h"
@@ -9,9 +10,8 @@
 
 namespace tavrinex::device {
 
-AttachWorker::AttachWorker(AttachWindow& window, MessageTarget& target,
-                           DefaultKeyTableRead defaultKeyTableRead)
-    : window_(window), target_(target), defaultKeyTableRead_(std::move(defaultKeyTableRead)) {}
+AttachWorker::AttachWorker(AttachWindow& window, DefaultKeyTableRead defaultKeyTableRead)
+    : window_(window), defaultKeyTableRead_(std::move(defaultKeyTableRead)) {}
 
 void AttachWorker::deviceCountChanged(std::uint32_t count) {
     worker_.queue([this, count] { handle(count); });
@@ -35,10 +35,10 @@ void AttachWorker::handle(std::uint32_t count) {
             shared.macroAreaCapacity.store(
                 static_cast<std::uint32_t>(settings[kSettingsMacroCapacity]) * kMacroUnit);
         }
-        target_.sendMessage(kMessageProfile, kTagProfile, 0);
+        window_.profileChanged();
     } else {
         shared.currentProfile.store(-1);
-        target_.sendMessage(kMessageCloseEditors, 0, 0);
+        window_.closeEditors();
         window_.hideWindow();
     }
     // The window is ready once its tray icon exists.
@@ -51,7 +51,7 @@ void AttachWorker::handle(std::uint32_t count) {
     shared.lastDeviceCount.store(count);
     if (!shared.openedOnce.load()) {
         if (count != 0) {
-            target_.postMessage(kMessageOpen, kTagOpen, 0);
+            window_.requestOpen();
         }
         shared.openedOnce.store(true);
     }

@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 
-#include "app/window_messages.h"
 #include "device/command_set.h"
 #include "device/ordered_worker.h"
 
@@ -20,11 +19,21 @@ inline constexpr int kIconNoKeyboard = 128;
 inline constexpr int kIconKeyboard = 141;
 inline constexpr int kIconKeyboardState = 142;  // while the keyboard reports state 0x1811
 
-// What the worker needs of the main window besides its messages. Every call
-// comes from the worker's thread; the window carries it out on its own.
+// What the worker needs of the main window. Every call comes from the
+// worker's thread; the window carries it out on its own thread. Calls that
+// wait for the window thread return at once instead once the window is
+// closing, so that a window going away never blocks the worker.
 class AttachWindow {
   public:
     virtual ~AttachWindow() = default;
+    // A keyboard arrived: the window reloads the configuration from it.
+    // Waits until the window thread has done so.
+    virtual void profileChanged() = 0;
+    // The keyboard went: the window closes its editors and dialogs. Waits
+    // until the window thread has done so.
+    virtual void closeEditors() = 0;
+    // Asks the window to open; returns at once.
+    virtual void requestOpen() = 0;
     // The window's ready flag: set once its tray icon exists.
     virtual bool trayReady() const = 0;
     virtual void hideWindow() = 0;
@@ -40,8 +49,7 @@ using DefaultKeyTableRead = std::function<void(const KeyTable& table)>;
 
 class AttachWorker {
   public:
-    AttachWorker(AttachWindow& window, MessageTarget& target,
-                 DefaultKeyTableRead defaultKeyTableRead);
+    AttachWorker(AttachWindow& window, DefaultKeyTableRead defaultKeyTableRead);
 
     // A device-count event: handled after every earlier one.
     void deviceCountChanged(std::uint32_t count);
@@ -55,7 +63,6 @@ class AttachWorker {
     void handle(std::uint32_t count);
 
     AttachWindow& window_;
-    MessageTarget& target_;
     DefaultKeyTableRead defaultKeyTableRead_;
     OrderedWorker worker_;  // last: stops before the rest goes
 };

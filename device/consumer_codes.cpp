@@ -12,16 +12,14 @@ namespace tavrinex::device {
 void ConsumerCodes::handle(std::uint16_t code) {
     switch (code) {
         case kConsumerBankKey: {
-            // Only this thread changes the payload; bit 0 of byte 1 is the bank.
-            std::array<std::uint8_t, 2>& payload = appShared().ledPayload;
-            payload[1] ^= 0x01;
+            const int bank = appShared().ledPayload.flipBank();
             SendBankState();
-            target_.sendMessage(kMessageBankLed, kTagLed, 0);
-            window_.showBank(payload[1] & 0x01);
+            window_.bankLedChanged();
+            window_.showBank(bank);
             break;
         }
         case kConsumerLightingChanged:
-            window_.startTimer(kTimerReloadLighting, 0);
+            window_.reloadLightingSoon();
             break;
         case kConsumerStateOn:
         case kConsumerStateOff:

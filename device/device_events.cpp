@@ -62,7 +62,7 @@ void SendBankState() {
     }
     AppShared& shared = appShared();
     lib->DeleteRequestFromUnitId(shared.ledUnitId.load());
-    const std::array<std::uint8_t, 2> payload = shared.ledPayload;
+    const std::array<std::uint8_t, 2> payload = shared.ledPayload.bytes();
     std::uint32_t unitId = 0;
     lib->RequestStatusWrite(&kLedSelector, &OnHidServEvent, HIDSERV_TAG_LED, payload.data(),
                             payload.size(),

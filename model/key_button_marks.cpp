@@ -82,7 +82,7 @@ void describeKeyFunction(int buttonId, const std::string& keyName,
 }
 
 int currentGKeyBank() {
-    return appShared().ledPayload[1] & 0x01;
+    return appShared().ledPayload.bank();
 }
 
 void refreshKeyButtons() {

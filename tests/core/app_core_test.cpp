@@ -68,6 +68,22 @@ TEST(WindowMessages, TagsSpellTheirLettersFromTheTopByteDown) {
     EXPECT_EQ(kTagKill, 0x4C4C494Bu);  // fixed value both instances agree on
 }
 
+TEST(WindowMessages, AnInstanceRequestNeedsItsNumberAndItsTag) {
+    struct Case {
+        std::uint32_t message, tag;
+        InstanceRequest request;
+    };
+    for (const Case& c : {Case{kMessageOpen, kTagOpen, InstanceRequest::Open},
+                          Case{kMessageKill, kTagKill, InstanceRequest::Exit},
+                          Case{kMessageKill, 0x1234, InstanceRequest::None},
+                          Case{kMessageOpen, kTagKill, InstanceRequest::None},
+                          Case{kMessageKill, kTagOpen, InstanceRequest::None},
+                          Case{0x5452, messageTag("PROF"), InstanceRequest::None}}) {
+        EXPECT_EQ(instanceRequestFrom(c.message, c.tag), c.request)
+            << std::hex << c.message << " " << c.tag;
+    }
+}
+
 TEST(ScriptedPrompts, AnswersFromTheScriptAndReportsWhatNobodyScripted) {
     platform::ScriptedPrompts prompts;
     std::vector<std::string> failures;

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/app_paths.h"
@@ -17,37 +18,30 @@
 #include "device/consumer_codes.h"
 #include "device/device_events.h"
 #include "device/virtual_keyboard_fixture.h"
+#include "model/key_button_marks.h"
 #include "model/key_function.h"
 #include "support/process_state.h"
 
 namespace tavrinex::device {
 namespace {
 
-struct Message {
-    std::uint32_t message;
-    std::uintptr_t wParam;
-    bool posted;
-    bool operator==(const Message&) const = default;
-};
+// The window calls the worker and the consumer codes make, in order.
+enum class Message { Profile, CloseEditors, Open, BankLed };
 
-class FakeWindow : public MessageTarget,
-                   public AttachWindow,
-                   public ConsumerWindow,
-                   public DeviceNotifications {
+class FakeWindow : public AttachWindow, public ConsumerWindow, public DeviceNotifications {
   public:
-    FakeWindow() : worker(*this, *this, model::setDefaultKeyTable), codes(*this, *this) {}
+    FakeWindow() : worker(*this, model::setDefaultKeyTable), codes(*this) {}
 
-    // MessageTarget
-    std::intptr_t sendMessage(std::uint32_t message, std::uintptr_t wParam,
-                              std::intptr_t) override {
-        record([&] { messages.push_back({message, wParam, false}); });
-        return 0;
-    }
-    bool postMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t) override {
-        record([&] { messages.push_back({message, wParam, true}); });
-        return true;
-    }
     // AttachWindow
+    void profileChanged() override {
+        record([&] { messages.push_back(Message::Profile); });
+    }
+    void closeEditors() override {
+        record([&] { messages.push_back(Message::CloseEditors); });
+    }
+    void requestOpen() override {
+        record([&] { messages.push_back(Message::Open); });
+    }
     bool trayReady() const override { return ready.load(); }
     void hideWindow() override {
         record([&] { ++hidden; });
@@ -65,8 +59,11 @@ class FakeWindow : public MessageTarget,
     void showBank(int bank) override {
         record([&] { banks.push_back(bank); });
     }
-    void startTimer(int id, int periodMs) override {
-        record([&] { timers.push_back({id, periodMs}); });
+    void bankLedChanged() override {
+        record([&] { messages.push_back(Message::BankLed); });
+    }
+    void reloadLightingSoon() override {
+        record([&] { ++lightingReloads; });
     }
     void setTrayIcon(int icon) override {
         record([&] { icons.push_back(icon); });
@@ -96,7 +93,7 @@ class FakeWindow : public MessageTarget,
     std::vector<Message> messages;
     std::vector<int> icons;
     std::vector<int> banks;
-    std::vector<std::pair<int, int>> timers;
+    int lightingReloads = 0;
     std::vector<std::string> texts;
     int hidden = 0;
     int connection = kIconNoKeyboard;
@@ -114,10 +111,10 @@ class FakeWindow : public MessageTarget,
     }
 };
 
-const Message kProfile{kMessageProfile, kTagProfile, false};
-const Message kCloseEditors{kMessageCloseEditors, 0, false};
-const Message kOpen{kMessageOpen, kTagOpen, true};
-const Message kBankLed{kMessageBankLed, kTagLed, false};
+constexpr Message kProfile = Message::Profile;
+constexpr Message kCloseEditors = Message::CloseEditors;
+constexpr Message kOpen = Message::Open;
+constexpr Message kBankLed = Message::BankLed;
 
 class DeviceNotificationsTest : public tavrinex::testing::VirtualKeyboardTest {
   protected:
@@ -223,6 +220,37 @@ TEST_F(DeviceNotificationsTest, TheBankKeyFlipsTheBankAndTheKeyboardsLight) {
     EXPECT_EQ(messages(), (std::vector<Message>{kBankLed, kBankLed}));
 }
 
+// The bank key flips the bank on the library's thread while the window
+// thread reads it to mark and open the G keys: every read sees a whole
+// payload (run under ThreadSanitizer to see a race on it).
+TEST_F(DeviceNotificationsTest, TheBankIsReadWhileTheBankKeyFlipsIt) {
+    constexpr int kPresses = 40;
+    // The reader shares nothing with the library's thread but the payload.
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!stop.load(std::memory_order_relaxed)) {
+            const std::array<std::uint8_t, 2> payload = appShared().ledPayload.bytes();
+            const int bank = model::currentGKeyBank();
+            if (payload[0] != 0x05 || (payload[1] & 0xFE) != 0x02 || bank > 1) {
+                torn.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    });
+    for (int press = 0; press < kPresses; ++press) {
+        keyboard().pressBankKey();
+        ASSERT_TRUE(window_->waitFor([&] { return window_->banks.size() == press + 1u; }));
+    }
+    stop.store(true, std::memory_order_relaxed);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(appShared().ledPayload.bank(), kPresses % 2);
+    const std::vector<int> banks = window_->locked([&] { return window_->banks; });
+    for (std::size_t n = 0; n < banks.size(); ++n) {
+        EXPECT_EQ(banks[n], static_cast<int>((n + 1) % 2)) << "press " << n;
+    }
+}
+
 TEST_F(DeviceNotificationsTest, OtherCodesStartTheLightingReloadOrSwitchTheTrayIcon) {
     window_->setConnectionIcon(kIconKeyboard);
     for (std::uint16_t code : {0x1801, 0x1804, 0x0401, 0x1811, 0x1810}) {
@@ -230,8 +258,7 @@ TEST_F(DeviceNotificationsTest, OtherCodesStartTheLightingReloadOrSwitchTheTrayI
     }
     ASSERT_TRUE(window_->waitFor([&] { return window_->icons.size() == 3; }));
     window_->codes.waitIdle();
-    EXPECT_EQ(window_->locked([&] { return window_->timers; }),
-              (std::vector<std::pair<int, int>>{{kTimerReloadLighting, 0}}));
+    EXPECT_EQ(window_->locked([&] { return window_->lightingReloads; }), 1);
     EXPECT_EQ(icons(), (std::vector<int>{kIconKeyboard, kIconKeyboardState, kIconKeyboard}));
     EXPECT_TRUE(messages().empty());
     EXPECT_TRUE(window_->locked([&] { return window_->banks.empty(); }));

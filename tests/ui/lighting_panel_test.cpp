@@ -172,7 +172,7 @@ class LightingPanelTest : public QObject {
     // The language chosen and announced as the program does it.
     void chooseLanguage(std::uint32_t languageId, int index) {
         QVERIFY(appShared().settingsKey->writeDword("dwLanguageId", languageId));
-        window_->messages().sendMessage(kMessageLanguage, kTagLanguage, index);
+        window_->applyLanguage(index);
     }
     void selectEffect(int code) {
         const int position = lightingState().effectList.positionOf(code);
@@ -503,16 +503,16 @@ class LightingPanelTest : public QObject {
         // Hidden: no timer, and a tick does nothing.
         window_->hide();
         QVERIFY(!panel().isActive());
-        QVERIFY(!window_->messages().timerActive(CTavrinexDlg::kTimerPreview));
+        QVERIFY(!window_->previewTimerActive());
         lighting::ClearKeyColours();
         panel().previewTick();
         QVERIFY(allKeysDark());
         window_->show();
         QVERIFY(panel().isActive());
-        QVERIFY(window_->messages().timerActive(CTavrinexDlg::kTimerPreview));
+        QVERIFY(window_->previewTimerActive());
         window_->showMinimized();
         QVERIFY(!panel().isActive());
-        QVERIFY(!window_->messages().timerActive(CTavrinexDlg::kTimerPreview));
+        QVERIFY(!window_->previewTimerActive());
         window_->showNormal();
         QVERIFY(panel().isActive());
 

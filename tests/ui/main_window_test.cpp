@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <memory>
+#include <thread>
 
 #include "app/app_paths.h"
 #include "app/app_shared.h"
@@ -195,10 +196,9 @@ class MainWindowTest : public QObject {
         QTest::keyClick(effects, Qt::Key_Down);
         QCOMPARE(effects->currentIndex(), 0);
 
-        window_->messages().sendMessage(kMessageKill, kTagKill, 0);
-        QCOMPARE(exit.size(), 1);
-        window_->messages().sendMessage(kMessageKill, 0x1234, 0);  // a wrong tag does nothing
-        QCOMPARE(exit.size(), 1);
+        // Another instance's exit request arrives from the listener's thread.
+        std::thread([this] { window_->requestExit(); }).join();
+        QTRY_COMPARE(exit.size(), 1);
     }
 };
 

@@ -1,6 +1,5 @@
-// The on-screen keyboard: a click opens the key editor (or paints the key
-// while the lighting panel paints), the G keys follow the keyboard's bank,
-// and the page setting swaps F1–F4 with D1–D6.
+#include "ui/main/keyboard_map.h"
+
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -8,13 +7,14 @@
 #include "app/app_shared.h"
 #include "app/profile_storage.h"
 #include "device/command_set.h"
-#include "lighting/key_colours.h"
 #include "lighting/lighting_state.h"
-#include "lighting/panel/lighting_panel.h"
 #include "model/config_image.h"
 #include "model/key_button_marks.h"
 #include "model/key_tables.h"
-#include "ui/main/tavrinex_dlg.h"
+#include "ui/controls/png_button.h"
+#include "ui/editors/editor_interfaces.h"
+#include "ui/main/main_skin_images.h"
+#include "ui/main/main_window_ids.h"
 
 namespace tavrinex::ui {
 namespace {
@@ -31,44 +31,40 @@ int currentPage() {
 
 }  // namespace
 
-void CTavrinexDlg::connectKeyMap() {
+void KeyboardMap::connectButtons() {
     for (const model::KeyButton& key : model::keyButtonTable()) {
-        if (CPngButton* b = button(key.controlId)) {
+        if (CPngButton* b = host_.button(key.controlId)) {
             connect(b, &QAbstractButton::clicked, this,
                     [this, id = key.controlId] { onKeyButton(id); });
         }
     }
-    if (CPngButton* fn = button(id::kFn)) {
+    if (CPngButton* fn = host_.button(id::kFn)) {
         connect(fn, &QAbstractButton::clicked, this, [this] { onKeyButton(id::kFn); });
     }
     for (int g : model::gKeyButtonTable()) {
-        if (CPngButton* b = button(g)) {
+        if (CPngButton* b = host_.button(g)) {
             connect(b, &QAbstractButton::clicked, this, [this, g] { openKeyEditor(g); });
         }
     }
     // G6–G9 stay disabled; the macro button stands in for G9.
     for (int g = 1140; g <= kG9; ++g) {
-        if (CPngButton* b = button(g)) {
+        if (CPngButton* b = host_.button(g)) {
             b->setEnabled(false);
         }
     }
-    if (CPngButton* macro = button(id::kMacro)) {
+    if (CPngButton* macro = host_.button(id::kMacro)) {
         connect(macro, &QAbstractButton::clicked, this, [this] { openKeyEditor(kG9); });
     }
     for (int page : {id::kPage1, id::kPage2}) {
-        if (CPngButton* b = button(page)) {
+        if (CPngButton* b = host_.button(page)) {
             connect(b, &QAbstractButton::clicked, this, [this] { togglePage(); });
         }
     }
 }
 
-void CTavrinexDlg::onKeyButton(int controlId) {
+void KeyboardMap::onKeyButton(int controlId) {
     if (lighting::lightingState().panelOpen) {
-        if (LightingPanel* panel = lightingPanel()) {
-            panel->paintKey(controlId);
-        } else {
-            lighting::PaintKey(controlId);
-        }
+        host_.paintKey(controlId);
         return;
     }
     if (controlId == id::kFn) {
@@ -77,14 +73,14 @@ void CTavrinexDlg::onKeyButton(int controlId) {
     openKeyEditor(controlId);
 }
 
-int CTavrinexDlg::openKeyEditor(int controlId) {
+int KeyboardMap::openKeyEditor(int controlId) {
     KeyEditorRequest request;
     request.macroOnly = controlId == kG9;
     const auto& gKeys = model::gKeyButtonTable();
     bool found = false;
     for (std::size_t n = 0; n < gKeys.size(); ++n) {
         if (gKeys[n] == controlId) {
-            const int bank = appShared().ledPayload[1] & 0x01;
+            const int bank = appShared().ledPayload.bank();
             request.slot = static_cast<std::uint16_t>(model::kGKeySlotA + (bank != 0 ? 9 : 0) + n);
             found = true;
         }
@@ -102,61 +98,97 @@ int CTavrinexDlg::openKeyEditor(int controlId) {
     }
     request.layer = 0;
     request.buttonId = controlId;
+    const MainSkinImages& skin = host_.skinImages();
     // The clicked button shows highlighted while the editor is open.
-    if (CPngButton* b = button(controlId)) {
-        b->setStateImages(skin_.over, skin_.over, skin_.down, skin_.normal, skin_.over);
+    if (CPngButton* b = host_.button(controlId)) {
+        b->setStateImages(skin.over, skin.over, skin.down, skin.normal, skin.over);
         b->redraw();
     }
     int result = 0;
-    if (keyEditor_ != nullptr) {
-        result = keyEditor_->run(request);
+    if (KeyEditor* editor = host_.keyEditor()) {
+        result = editor->run(request);
     }
-    if (CPngButton* b = button(controlId)) {
-        b->setStateImages(skin_.normal, skin_.over, skin_.down, skin_.normal, skin_.disable);
+    if (CPngButton* b = host_.button(controlId)) {
+        b->setStateImages(skin.normal, skin.over, skin.down, skin.normal, skin.disable);
         b->redraw();
     }
     return result;
 }
 
-void CTavrinexDlg::remarkGKeys() {
+void KeyboardMap::remarkGKeys() {
     const model::LockedImage image = model::workingImage();
     const int profile = device::GetCurrentProfile();
     if (profile < 0 || profile > 2) {
         return;
     }
-    const int bank = appShared().ledPayload[1] & 0x01;
+    const int bank = appShared().ledPayload.bank();
     const model::ConstProfileBlock block = std::as_const(*image).profileBlock(profile);
     const auto& gKeys = model::gKeyButtonTable();
     for (std::size_t n = 0; n < gKeys.size(); ++n) {
         const std::size_t slot = model::kGKeySlotA + (bank != 0 ? 9 : 0) + n;
-        if (CPngButton* b = button(gKeys[n])) {
+        if (CPngButton* b = host_.button(gKeys[n])) {
             b->setChecked(block[slot].type != 0, true);
         }
     }
 }
 
-void CTavrinexDlg::togglePage() {
+void KeyboardMap::togglePage() {
     WriteProfileString(appShared().keyStore.get(), "PROFILES", "Flip",
                        currentPage() == 0 ? "1" : "0");
     applyPage();
 }
 
-void CTavrinexDlg::applyPage() {
+void KeyboardMap::applyPage() {
+    const MainSkinImages& skin = host_.skinImages();
     const bool first = currentPage() == 0;
     for (int i = 0; i < 4; ++i) {
-        if (CPngButton* b = button(kFirstF + i)) {
+        if (CPngButton* b = host_.button(kFirstF + i)) {
             b->setEnabled(first);
         }
     }
     for (int i = 0; i < 6; ++i) {
-        if (CPngButton* b = button(kFirstD + i)) {
+        if (CPngButton* b = host_.button(kFirstD + i)) {
             b->setEnabled(!first);
         }
     }
-    if (CPngButton* indicator = button(id::kPageIndicator)) {
-        const SkinImage& face = first ? skin_.normal : skin_.normal2;
-        indicator->setStateImages(face, face, face, face, skin_.disable);
+    if (CPngButton* indicator = host_.button(id::kPageIndicator)) {
+        const SkinImage& face = first ? skin.normal : skin.normal2;
+        indicator->setStateImages(face, face, face, face, skin.disable);
         indicator->redraw();
+    }
+}
+
+void KeyboardMap::showBank(int bank) {
+    const MainSkinImages& skin = host_.skinImages();
+    if (CPngButton* indicator = host_.button(id::kBankIndicator)) {
+        // Bank B shows the indicator's hover pictures, bank A its normal ones.
+        const SkinImage& face = bank != 0 ? skin.over : skin.normal;
+        indicator->setStateImages(face, face, face, face, skin.over);
+        indicator->redraw();
+    }
+    const auto& gKeys = model::gKeyButtonTable();
+    for (std::size_t n = 0; n < gKeys.size(); ++n) {
+        CPngButton* key = host_.button(gKeys[n]);
+        if (key == nullptr) {
+            continue;
+        }
+        const QString caption =
+            n < 5 ? QString("%1%2").arg(bank != 0 ? 'B' : 'A').arg(n + 1) : QString();
+        key->setText(caption);
+        key->setTextStyle(true, 8, QStringLiteral("Arial Unicode MS"), kCaptionNormal, kCaptionOver,
+                          kCaptionDown, kCaptionDisabled, kCaptionChecked, Qt::AlignCenter);
+    }
+}
+
+void KeyboardMap::setAssigned(int buttonId, bool assigned) {
+    if (CPngButton* key = host_.button(buttonId)) {
+        key->setChecked(assigned, true);
+    }
+}
+
+void KeyboardMap::setTooltip(int buttonId, const std::string& text) {
+    if (CPngButton* key = host_.button(buttonId)) {
+        key->setTooltip(QString::fromStdString(text), true);
     }
 }
 

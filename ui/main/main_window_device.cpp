@@ -1,12 +1,8 @@
 // What the keyboard and the attach worker tell the window.
 #include <QMetaObject>
+#include <QThread>
 
 #include "app/app_shared.h"
-#include "device/command_set.h"
-#include "lighting/lighting_device.h"
-#include "model/configuration_io.h"
-#include "model/key_button_marks.h"
-#include "ui/main/about_dialog.h"
 #include "ui/main/tavrinex_dlg.h"
 
 namespace tavrinex::ui {
@@ -25,11 +21,36 @@ void CTavrinexDlg::deviceCountChanged(std::uint32_t count) {
 
 void CTavrinexDlg::showBank(int bank) {
     QMetaObject::invokeMethod(
-        this, [this, bank] { showBankHere(bank); }, Qt::QueuedConnection);
+        this, [this, bank] { keyboardMap_.showBank(bank); }, Qt::QueuedConnection);
 }
 
-void CTavrinexDlg::startTimer(int id, int periodMs) {
-    messages_.setTimer(id, periodMs);
+void CTavrinexDlg::profileChanged() {
+    calls_.runAndWait([this] { profileBar_.onKeyboardArrived(); });
+}
+
+void CTavrinexDlg::closeEditors() {
+    calls_.runAndWait([this] { closeEditorsHere(); });
+}
+
+void CTavrinexDlg::requestOpen() {
+    calls_.post([this] { tray_.openOnRequest(); });
+}
+
+void CTavrinexDlg::requestExit() {
+    calls_.post([this] { exitApplication(); });
+}
+
+void CTavrinexDlg::bankLedChanged() {
+    calls_.runAndWait([this] { keyboardMap_.remarkGKeys(); });
+}
+
+void CTavrinexDlg::reloadLightingSoon() {
+    if (QThread::currentThread() == thread()) {
+        lightingReloadTimer_.start(0);
+    } else {
+        QMetaObject::invokeMethod(
+            this, [this] { lightingReloadTimer_.start(0); }, Qt::QueuedConnection);
+    }
 }
 
 }  // namespace tavrinex::ui

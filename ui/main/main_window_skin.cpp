@@ -195,7 +195,7 @@ void CTavrinexDlg::loadSkinImages() {
 }
 
 void CTavrinexDlg::placeButtons() {
-    const SkinImages& s = skin_;
+    const MainSkinImages& s = skin_;
     const auto imageButton = [&](int controlId, const std::string& key, const SkinImage& normal,
                                  const SkinImage& over, const SkinImage& down,
                                  const SkinImage& disabled, const SkinImage& checked) {
@@ -418,26 +418,6 @@ void CTavrinexDlg::applyLanguage(int languageIndex) {
         lightingPanel_->applyLanguage(languageIndex);
         lighting::LoadLighting();
         lightingPanel_->refresh();
-    }
-}
-
-void CTavrinexDlg::showBankHere(int bank) {
-    if (CPngButton* indicator = button(id::kBankIndicator)) {
-        // Bank B shows the indicator's hover pictures, bank A its normal ones.
-        const SkinImage& face = bank != 0 ? skin_.over : skin_.normal;
-        indicator->setStateImages(face, face, face, face, skin_.over);
-        indicator->redraw();
-    }
-    const auto& gKeys = model::gKeyButtonTable();
-    for (std::size_t n = 0; n < gKeys.size(); ++n) {
-        CPngButton* key = button(gKeys[n]);
-        if (key == nullptr) {
-            continue;
-        }
-        const QString caption =
-            n < 5 ? QString("%1%2").arg(bank != 0 ? 'B' : 'A').arg(n + 1) : QString();
-        key->setText(caption);
-        textStyle(key, 8, kArial, Qt::AlignCenter);
     }
 }
 

@@ -1,7 +1,5 @@
-// The profile bar: the three onboard profiles, Apply with its busy
-// indicator, restore defaults, the report rate, backup and restore, and
-// following the keyboard when it arrives.
-#include <QComboBox>
+#include "ui/main/profile_bar.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
@@ -21,9 +19,11 @@
 #include "model/image_file.h"
 #include "model/key_button_marks.h"
 #include "model/profile_files.h"
+#include "platform/prompts.h"
 #include "ui/controls/placement.h"
+#include "ui/editors/editor_interfaces.h"
+#include "ui/main/main_window_ids.h"
 #include "ui/main/skin_picture.h"
-#include "ui/main/tavrinex_dlg.h"
 
 namespace tavrinex::ui {
 namespace {
@@ -34,51 +34,56 @@ constexpr int kCommandBackup = 32777;
 
 }  // namespace
 
-void CTavrinexDlg::connectProfileBar() {
+ProfileBar::ProfileBar(ProfileBarHost& host) : host_(host) {
+    connect(&busyTimer_, &QTimer::timeout, this, [this] { showBusyFrame(); });
+}
+
+void ProfileBar::connectButtons() {
     for (int p = 0; p < 3; ++p) {
-        if (CPngButton* b = button(id::kProfile1 + p)) {
+        if (CPngButton* b = host_.button(id::kProfile1 + p)) {
             connect(b, &QAbstractButton::clicked, this, [this, p] { onProfileButton(p); });
         }
     }
-    if (CPngButton* apply = button(id::kApply)) {
+    if (CPngButton* apply = host_.button(id::kApply)) {
         connect(apply, &QAbstractButton::clicked, this, [this] { onApply(); });
     }
-    if (CPngButton* defaults = button(id::kRestoreDefaults)) {
+    if (CPngButton* defaults = host_.button(id::kRestoreDefaults)) {
         connect(defaults, &QAbstractButton::clicked, this, [this] { onRestoreDefaults(); });
     }
     for (int v = 0; v < 4; ++v) {
-        if (CPngButton* b = button(kReportRateIds[v])) {
+        if (CPngButton* b = host_.button(kReportRateIds[v])) {
             connect(b, &QAbstractButton::clicked, this, [this, v] { onReportRate(v); });
         }
     }
-    if (CPngButton* menu = button(id::kMenu)) {
+    if (CPngButton* menu = host_.button(id::kMenu)) {
         connect(menu, &QAbstractButton::clicked, this, [this] { showBackupMenu(); });
     }
-    if (CPngButton* manager = button(id::kProfileManager)) {
+    if (CPngButton* manager = host_.button(id::kProfileManager)) {
         connect(manager, &QAbstractButton::clicked, this, [this] {
-            if (profileManager_ != nullptr) {
-                profileManager_->runModal();
+            if (ProfileManager* manager = host_.profileManager()) {
+                manager->runModal();
             }
         });
     }
 }
 
-int CTavrinexDlg::selectProfile(int profile) {
+int ProfileBar::selectProfile(int profile) {
     if (profile >= 3) {
         profile = 0;
     }
     const int language = GetLanguageIndex();
-    if (keyEditor_ != nullptr && keyEditor_->openCount() > 0) {
-        prompts_.showMessage({GetText("PROFILE_SEELCT_PROMPT2", language), "",
-                              platform::MessageButtons::Ok, 0, false});
+    if (host_.keyEditor() != nullptr && host_.keyEditor()->openCount() > 0) {
+        host_.prompts().showMessage({GetText("PROFILE_SEELCT_PROMPT2", language), "",
+                                     platform::MessageButtons::Ok, 0, false});
         return 0;
     }
-    const bool listChanged = profileManager_ != nullptr && profileManager_->listChanged();
+    const bool listChanged =
+        host_.profileManager() != nullptr && host_.profileManager()->listChanged();
     if ((listChanged || changesPending_) && !askingProfileQuestion_) {
         askingProfileQuestion_ = true;
         const platform::PromptAnswer answer =
-            prompts_.showMessage({GetText("PROFILE_SELECT_PROMPT", language), "",
-                                  platform::MessageButtons::YesNo, 1, false});
+            host_.prompts().showMessage({GetText("PROFILE_SELECT_PROMPT", language), "",
+                                         platform::MessageButtons::YesNo, 1, false});
         askingProfileQuestion_ = false;
         if (answer == platform::PromptAnswer::Yes) {
             onApply();
@@ -98,8 +103,8 @@ int CTavrinexDlg::selectProfile(int profile) {
         device::SetCurrentProfile(profile);
     } else {
         device::SetCurrentProfile(profile);
-        if (profileManager_ != nullptr) {
-            profileManager_->markActiveRow(profile);
+        if (ProfileManager* manager = host_.profileManager()) {
+            manager->markActiveRow(profile);
         }
     }
     {
@@ -110,7 +115,7 @@ int CTavrinexDlg::selectProfile(int profile) {
     return 1;
 }
 
-void CTavrinexDlg::onProfileButton(int profile) {
+void ProfileBar::onProfileButton(int profile) {
     lighting::LightingState& state = lighting::lightingState();
     state.shownProfile = profile;
     lighting::LoadLighting();
@@ -118,9 +123,9 @@ void CTavrinexDlg::onProfileButton(int profile) {
         lighting::RefillUserModeList();
         lighting::ApplyUserMode();
     }
-    refreshLighting();
+    host_.refreshLighting();
     if (state.panelOpen) {
-        closeLighting();
+        host_.closeLighting();
     }
     if (device::GetCurrentProfile() == profile) {
         return;
@@ -129,23 +134,23 @@ void CTavrinexDlg::onProfileButton(int profile) {
         return;
     }
     for (int p = 0; p < 3; ++p) {
-        if (CPngButton* b = button(id::kProfile1 + p)) {
+        if (CPngButton* b = host_.button(id::kProfile1 + p)) {
             b->setChecked(p == profile, true);
         }
     }
     for (const model::KeyButton& key : model::keyButtonTable()) {
-        if (CPngButton* b = button(key.controlId)) {
+        if (CPngButton* b = host_.button(key.controlId)) {
             b->redraw();
         }
     }
 }
 
-void CTavrinexDlg::updateProfileCaption() {
+void ProfileBar::updateProfileCaption() {
     const int language = GetLanguageIndex();
     const std::string caption = device::GetCurrentProfile() < 0
                                     ? GetText("DEFAULT_PROFILE_NAME", language)
                                     : model::scratchFilePath().filename().string();
-    if (CPngButton* manager = button(id::kProfileManager)) {
+    if (CPngButton* manager = host_.button(id::kProfileManager)) {
         manager->setText(QString::fromStdString(caption));
         std::string tip = GetText("PROFILE_TIP", language);
         tip.append(caption);
@@ -153,32 +158,32 @@ void CTavrinexDlg::updateProfileCaption() {
     }
 }
 
-void CTavrinexDlg::showBusyFrame() {
-    if (auto* busy = controlAs<SkinPicture>(1177)) {
+void ProfileBar::showBusyFrame() {
+    if (auto* busy = dynamic_cast<SkinPicture*>(host_.control(1177))) {
         const std::string file = "jdt" + std::to_string(busyFrame_ + 1) + ".bmp";
-        const QPixmap frame = QPixmap::fromImage(loadSkinPicture(skinFolder() / file));
+        const QPixmap frame = QPixmap::fromImage(loadSkinPicture(host_.skinFolder() / file));
         busy->setPictures(frame, frame);
     }
     busyFrame_ = (busyFrame_ + 1) % 10;
 }
 
-void CTavrinexDlg::showBusy(bool on) {
-    QWidget* busy = control(1177);
+void ProfileBar::showBusy(bool on) {
+    QWidget* busy = host_.control(1177);
     if (on) {
         if (busy != nullptr) {
             busy->show();
         }
         showBusyFrame();
-        messages_.setTimer(kTimerBusy, 50);
+        busyTimer_.start(50);
     } else {
-        messages_.killTimer(kTimerBusy);
+        busyTimer_.stop();
         if (busy != nullptr) {
             busy->hide();
         }
     }
 }
 
-void CTavrinexDlg::onApply() {
+void ProfileBar::onApply() {
     showBusy(true);
     QCoreApplication::processEvents();
     if (changesPending_) {
@@ -196,10 +201,10 @@ void CTavrinexDlg::onApply() {
     QTimer::singleShot(100, this, [this] { showBusy(false); });
 }
 
-void CTavrinexDlg::onRestoreDefaults() {
+void ProfileBar::onRestoreDefaults() {
     const platform::PromptAnswer answer =
-        prompts_.showMessage({GetText("MAIN_PROMPT_DEFAULT", GetLanguageIndex()), "",
-                              platform::MessageButtons::YesNo, 1, false});
+        host_.prompts().showMessage({GetText("MAIN_PROMPT_DEFAULT", GetLanguageIndex()), "",
+                                     platform::MessageButtons::YesNo, 1, false});
     if (answer != platform::PromptAnswer::Yes) {
         return;
     }
@@ -210,17 +215,17 @@ void CTavrinexDlg::onRestoreDefaults() {
     onApply();
 }
 
-void CTavrinexDlg::onReportRate(int value) {
+void ProfileBar::onReportRate(int value) {
     for (int v = 0; v < 4; ++v) {
-        if (CPngButton* b = button(kReportRateIds[v])) {
+        if (CPngButton* b = host_.button(kReportRateIds[v])) {
             b->setChecked(v == value, true);
         }
     }
     lighting::SetReportRate(value);
 }
 
-void CTavrinexDlg::showBackupMenu() {
-    QMenu menu(this);
+void ProfileBar::showBackupMenu() {
+    QMenu menu(host_.menuParent());
     const int language = GetLanguageIndex();
     QAction* restore = menu.addAction(QString::fromStdString(GetText("MENU_1", language)));
     QAction* backup = menu.addAction(QString::fromStdString(GetText("MENU_2", language)));
@@ -232,7 +237,7 @@ void CTavrinexDlg::showBackupMenu() {
     }
 }
 
-void CTavrinexDlg::runMenuCommand(int command) {
+void ProfileBar::runMenuCommand(int command) {
     if (command == kCommandBackup) {
         model::BackupProfiles();
     } else if (command == kCommandRestore) {
@@ -240,28 +245,28 @@ void CTavrinexDlg::runMenuCommand(int command) {
     }
 }
 
-void CTavrinexDlg::markActiveProfile() {
+void ProfileBar::markActiveProfile() {
     const int profile = device::GetCurrentProfile();
     if (profile < 0 || profile > 2) {
         return;
     }
     for (int p = 0; p < 3; ++p) {
-        if (CPngButton* b = button(id::kProfile1 + p)) {
+        if (CPngButton* b = host_.button(id::kProfile1 + p)) {
             b->setChecked(p == profile, true);
         }
     }
     lighting::lightingState().shownProfile = profile;
 }
 
-void CTavrinexDlg::onProfileMessage() {
+void ProfileBar::onKeyboardArrived() {
     // A failed or damaged read is told to the person by the reload itself.
     (void)model::ReloadFromKeyboard(false);
     markActiveProfile();
     lighting::LoadLightingAfterAttach();
-    refreshLighting();
+    host_.refreshLighting();
     const lighting::LightingState& state = lighting::lightingState();
     for (int v = 0; v < 4; ++v) {
-        if (CPngButton* b = button(kReportRateIds[v])) {
+        if (CPngButton* b = host_.button(kReportRateIds[v])) {
             b->setChecked(v == state.reportRate, true);
         }
     }
@@ -271,15 +276,10 @@ void CTavrinexDlg::onProfileMessage() {
     updateProfileCaption();
 }
 
-void CTavrinexDlg::showLightingEffect(int code) {
-    if (auto* toggle = controlAs<SkinPicture>(1167);
-        toggle != nullptr && !lighting::lightingState().panelOpen) {
-        emit toggle->clicked(1167);
-    }
-    const int position = lighting::lightingState().effectList.positionOf(code);
-    if (auto* effects = controlAs<QComboBox>(id::kEffectList);
-        effects != nullptr && position >= 0) {
-        effects->setCurrentIndex(position);
+void ProfileBar::setChangesPending(bool pending) {
+    changesPending_ = pending;
+    if (CPngButton* apply = host_.button(id::kApply)) {
+        apply->setEnabled(pending);
     }
 }
 

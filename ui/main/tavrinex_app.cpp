@@ -141,9 +141,15 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     // Only "OPEN" and "KILL" from this user's own processes reach the window.
     auto listener =
         platform::InstanceListener::start([&window](std::uint32_t message, std::uint32_t wParam) {
-            if ((message == kMessageOpen && wParam == kTagOpen) ||
-                (message == kMessageKill && wParam == kTagKill)) {
-                window.messages().postMessage(message, wParam, 0);
+            switch (instanceRequestFrom(message, wParam)) {
+                case InstanceRequest::Open:
+                    window.requestOpen();
+                    break;
+                case InstanceRequest::Exit:
+                    window.requestExit();
+                    break;
+                case InstanceRequest::None:
+                    break;
             }
         });
     // TAVRINEX_SCREENSHOT=<file>: once the window shows, save a picture of

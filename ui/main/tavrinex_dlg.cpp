@@ -14,7 +14,9 @@
 #include "app/language_texts.h"
 #include "device/hidserv_binding.h"
 #include "device/transport.h"
+#include "lighting/key_colours.h"
 #include "lighting/lighting_device.h"
+#include "lighting/lighting_state.h"
 #include "lighting/panel/lighting_panel.h"
 #include "lighting/panel/window_panel_host.h"
 #include "lighting/preview.h"
@@ -22,37 +24,14 @@
 #include "model/image_file.h"
 #include "model/key_function.h"
 #include "ui/main/about_dialog.h"
+#include "ui/main/skin_picture.h"
 
 namespace tavrinex::ui {
 
 CTavrinexDlg::CTavrinexDlg(platform::Prompts& prompts, QWidget* parent)
     : CBaseDialog(kDialogId, appPaths().mainLayoutFile, parent), prompts_(prompts) {
     setWindowFlag(Qt::Tool, true);  // no taskbar button while hidden in the tray
-    registerMessages();
-    messages_.setTimerHandler([this](int id) { onTimer(id); });
-    connect(&tray_, &CTrayIcon::commandChosen, this, [this](int command) {
-        switch (command) {
-            case CTrayIcon::kCommandOpen:
-                openWindow();
-                break;
-            case CTrayIcon::kCommandAbout:
-                showAbout();
-                break;
-            case CTrayIcon::kCommandExit:
-                exitApplication();
-                break;
-            default:
-                break;
-        }
-    });
-    tray_.setMenuPreparation([](QMenu& menu) {
-        const int language = GetLanguageIndex();
-        const char* keys[] = {"MENU_11", "MENU_22", "MENU_33"};
-        const QList<QAction*> actions = menu.actions();
-        for (int i = 0; i < 3 && i < actions.size(); ++i) {
-            actions[i]->setText(QString::fromStdString(GetText(keys[i], language)));
-        }
-    });
+    setUpTimers();
 }
 
 CTavrinexDlg::~CTavrinexDlg() {
@@ -62,12 +41,9 @@ CTavrinexDlg::~CTavrinexDlg() {
     }
     // No thread may wait on this window once it is going; a call already
     // waiting is answered while the notifications are switched off.
-    messages_.setClosing();
+    calls_.setClosing();
     device::setDeviceNotifications(
         nullptr, [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
-    if (appShared().mainWindow.load() == &messages_) {
-        appShared().mainWindow.store(nullptr);
-    }
     if (attachWorker_) {
         attachWorker_->stop();
     }
@@ -91,14 +67,14 @@ bool CTavrinexDlg::onInitDialog() {
     lightingPanel_ = std::make_unique<LightingPanel>(std::make_unique<WindowPanelHost>(*this));
     lightingPanel_->setUp();
     connectButtons();
-    connectKeyMap();
-    connectProfileBar();
+    keyboardMap_.connectButtons();
+    profileBar_.connectButtons();
     coupleOverlappingButtons();
-    applyPage();
+    keyboardMap_.applyPage();
     if (QWidget* effects = control(id::kEffectList)) {
         effects->installEventFilter(this);
     }
-    showBankHere(0);  // the keyboard starts in bank A
+    keyboardMap_.showBank(0);  // the keyboard starts in bank A
     // Edit fields and lists in the skin's dark look.
     setStyleSheet(QStringLiteral(
         "QLineEdit, QComboBox { background: #1c1f24; color: #e8eaed; border: 1px solid #3a3f47;"
@@ -112,17 +88,17 @@ bool CTavrinexDlg::onInitDialog() {
     if (platform::companionPresent(appPaths().daemon)) {
         appShared().namedEvents = platform::createNamedEvents();
     }
-    messages_.postMessage(kMessageInit, kTagInit, 0);
-    messages_.sendMessage(kMessageLanguage, kTagLanguage, GetLanguageIndex());
-    messages_.setTimer(kTimerPreview, 100);
+    // The tray icon is made once the event loop runs.
+    calls_.post([this] { tray_.start(); });
+    applyLanguage(GetLanguageIndex());
+    previewTimer_.start(100);
     return true;
 }
 
 void CTavrinexDlg::initialiseDevice() {
     AppShared& shared = appShared();
-    shared.mainWindow.store(&messages_);
     shared.currentProfile.store(-1);
-    trayReady_.store(false);
+    tray_.setNotReady();
     const device::BindOutcome bound =
         device::bindHidServ(device::hidServLibraryPath(appPaths().executableFolder));
     if (bound.result != device::BindResult::Bound) {
@@ -134,9 +110,8 @@ void CTavrinexDlg::initialiseDevice() {
     }
     shared.ledPayload = {0x05, 0x02};
     shared.ledUnitId.store(0);
-    consumerCodes_ = std::make_unique<device::ConsumerCodes>(*this, messages_);
-    attachWorker_ =
-        std::make_unique<device::AttachWorker>(*this, messages_, model::setDefaultKeyTable);
+    consumerCodes_ = std::make_unique<device::ConsumerCodes>(*this);
+    attachWorker_ = std::make_unique<device::AttachWorker>(*this, model::setDefaultKeyTable);
     device::setDeviceNotifications(this);
     device::SubscribeConsumer();
     device::SubscribeControl();
@@ -153,27 +128,10 @@ void CTavrinexDlg::initialiseDevice() {
     setChangesPending(false);
 }
 
-void CTavrinexDlg::registerMessages() {
-    const auto tagged = [this](std::uint32_t message, std::uint32_t tag,
-                               std::function<void(std::intptr_t lParam)> handler) {
-        messages_.setHandler(message, [tag, handler](std::uintptr_t wParam, std::intptr_t lParam) {
-            if (wParam == tag) {
-                handler(lParam);
-            }
-            return std::intptr_t{0};
-        });
-    };
-    tagged(kMessageLanguage, kTagLanguage,
-           [this](std::intptr_t index) { applyLanguage(static_cast<int>(index)); });
-    tagged(kMessageInit, kTagInit, [this](std::intptr_t) { onInit(); });
-    tagged(kMessageOpen, kTagOpen, [this](std::intptr_t) { onOpenMessage(); });
-    tagged(kMessageKill, kTagKill, [this](std::intptr_t) { exitApplication(); });
-    tagged(kMessageProfile, kTagProfile, [this](std::intptr_t) { onProfileMessage(); });
-    tagged(kMessageBankLed, kTagLed, [this](std::intptr_t) { remarkGKeys(); });
-    messages_.setHandler(kMessageCloseEditors, [this](std::uintptr_t, std::intptr_t) {
-        closeEditors();
-        return std::intptr_t{0};
-    });
+void CTavrinexDlg::setUpTimers() {
+    connect(&previewTimer_, &QTimer::timeout, this, [this] { onPreviewTimer(); });
+    lightingReloadTimer_.setSingleShot(true);
+    connect(&lightingReloadTimer_, &QTimer::timeout, this, [this] { reloadLighting(); });
 }
 
 void CTavrinexDlg::keyPressEvent(QKeyEvent* event) {
@@ -245,9 +203,9 @@ void CTavrinexDlg::setPreviewRunning(bool running) {
         lightingPanel_->setActive(running);
     }
     if (!running) {
-        messages_.killTimer(kTimerPreview);
-    } else if (!messages_.timerActive(kTimerPreview)) {
-        messages_.setTimer(kTimerPreview, lighting::kPreviewFirstDelayMs);
+        previewTimer_.stop();
+    } else if (!previewTimer_.isActive()) {
+        previewTimer_.start(lighting::kPreviewFirstDelayMs);
     }
 }
 
@@ -257,43 +215,49 @@ void CTavrinexDlg::closeEvent(QCloseEvent* event) {
     hide();
 }
 
-void CTavrinexDlg::setChangesPending(bool pending) {
-    changesPending_ = pending;
-    if (CPngButton* apply = button(id::kApply)) {
-        apply->setEnabled(pending);
-    }
-}
-
 void CTavrinexDlg::setAssigned(int buttonId, bool assigned) {
-    if (CPngButton* key = button(buttonId)) {
-        key->setChecked(assigned, true);
-    }
+    keyboardMap_.setAssigned(buttonId, assigned);
 }
 
 void CTavrinexDlg::setTooltip(int buttonId, const std::string& text) {
-    if (CPngButton* key = button(buttonId)) {
-        key->setTooltip(QString::fromStdString(text), true);
+    keyboardMap_.setTooltip(buttonId, text);
+}
+
+void CTavrinexDlg::paintKey(int controlId) {
+    if (lightingPanel_) {
+        lightingPanel_->paintKey(controlId);
+    } else {
+        lighting::PaintKey(controlId);
     }
 }
 
-void CTavrinexDlg::onTimer(int id) {
-    if (id == device::kTimerReloadLighting) {
-        // The lighting was changed on the keyboard itself: read it again.
-        messages_.killTimer(id);
-        lighting::LoadLighting();
-        refreshLighting();
-    } else if (id == kTimerBusy) {
-        showBusyFrame();
-    } else if (id == kTimerPreview) {
-        if (!isVisible() || isMinimized()) {
-            setPreviewRunning(false);  // started before the window was shown
-            return;
-        }
-        if (lightingPanel_) {
-            lightingPanel_->previewTick();
-        }
-        messages_.setTimer(kTimerPreview, lighting::kPreviewPeriodMs);
+void CTavrinexDlg::showLightingEffect(int code) {
+    if (auto* toggle = controlAs<SkinPicture>(1167);
+        toggle != nullptr && !lighting::lightingState().panelOpen) {
+        emit toggle->clicked(1167);
     }
+    const int position = lighting::lightingState().effectList.positionOf(code);
+    if (auto* effects = controlAs<QComboBox>(id::kEffectList);
+        effects != nullptr && position >= 0) {
+        effects->setCurrentIndex(position);
+    }
+}
+
+void CTavrinexDlg::reloadLighting() {
+    // The lighting was changed on the keyboard itself: read it again.
+    lighting::LoadLighting();
+    refreshLighting();
+}
+
+void CTavrinexDlg::onPreviewTimer() {
+    if (!isVisible() || isMinimized()) {
+        setPreviewRunning(false);  // started before the window was shown
+        return;
+    }
+    if (lightingPanel_) {
+        lightingPanel_->previewTick();
+    }
+    previewTimer_.start(lighting::kPreviewPeriodMs);
 }
 
 }  // namespace tavrinex::ui

@@ -2,14 +2,16 @@
 // The main window: the on-screen keyboard, the profile bar, the lighting
 // panel and the window buttons, built from the skin in Skins/Main.ini. It
 // lives in the tray, is shown on request, and is where the keyboard's
-// notifications and the attach worker's messages end up.
+// notifications and the attach worker's calls end up. It builds the skin
+// and owns the parts that live on it (profile bar, keyboard map, tray
+// presence, lighting panel), each behind its own small host interface.
 
 #include <QPointer>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
 #include <future>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,44 +27,16 @@
 #include "ui/editors/editor_host.h"
 #include "ui/editors/editor_interfaces.h"
 #include "ui/main/about_dialog.h"
-#include "ui/main/tray_icon.h"
-#include "ui/main/window_messages_qt.h"
+#include "ui/main/keyboard_map.h"
+#include "ui/main/main_skin_images.h"
+#include "ui/main/main_window_ids.h"
+#include "ui/main/profile_bar.h"
+#include "ui/main/tray_presence.h"
+#include "ui/main/window_thread_calls.h"
 
 namespace tavrinex::ui {
 
 class LightingPanel;
-
-// Control ids of the main window.
-namespace id {
-inline constexpr int kOk = 1;
-inline constexpr int kCancel = 2;
-inline constexpr int kProfileManager = 1005;
-inline constexpr int kApply = 1006;
-inline constexpr int kMacro = 1007;
-inline constexpr int kLink = 1121;
-inline constexpr int kHelp = 1122;
-inline constexpr int kMinimize = 1123;
-inline constexpr int kClose = 1124;
-inline constexpr int kLockCaps = 1125;
-inline constexpr int kLockNum = 1126;
-inline constexpr int kLockScroll = 1127;
-inline constexpr int kBankIndicator = 1128;
-inline constexpr int kPageIndicator = 1129;
-inline constexpr int kPage1 = 1130;
-inline constexpr int kPage2 = 1131;
-inline constexpr int kLeftArrow = 1132;
-inline constexpr int kRightArrow = 1133;
-inline constexpr int kVersion = 1134;
-inline constexpr int kProfile1 = 1135;
-inline constexpr int kRestoreDefaults = 1138;
-inline constexpr int kMenu = 1139;
-inline constexpr int kEffectList = 1146;
-inline constexpr int kReportRate1 = 1147;
-inline constexpr int kFn = 1174;
-inline constexpr int kWeb = 1219;
-inline constexpr int kFacebook = 1220;
-inline constexpr int kTwitter = 1221;
-}  // namespace id
 
 class CTavrinexDlg : public CBaseDialog,
                      public device::AttachWindow,
@@ -70,77 +44,83 @@ class CTavrinexDlg : public CBaseDialog,
                      public device::DeviceNotifications,
                      public model::KeyButtonView,
                      public model::PendingChanges,
-                     public EditorHost {
+                     public EditorHost,
+                     private ProfileBarHost,
+                     private KeyboardMapHost,
+                     private TrayPresenceHost {
     Q_OBJECT
 
   public:
     static constexpr int kDialogId = 102;
-    static constexpr int kTimerBusy = 1050;
-    static constexpr int kTimerPreview = 1052;
 
     // `prompts` shows every message box of the window (the Qt dialogs in
     // the program, a script in tests).
     CTavrinexDlg(platform::Prompts& prompts, QWidget* parent = nullptr);
     ~CTavrinexDlg() override;
 
-    WindowMessages& messages() { return messages_; }
-    CTrayIcon& trayIcon() { return tray_; }
-    CPngButton* button(int controlId) const { return controlAs<CPngButton>(controlId); }
-    platform::Prompts& prompts() { return prompts_; }
-
-    // Handlers of the window's messages and buttons.
-    void applyLanguage(int languageIndex);
-    void openWindow();
-    void onOpenMessage();
-    void exitApplication();
-    void closeEditors();
-    void showAbout();
-    void openHelp();
-    bool changesPending() const { return changesPending_; }
-    CAboutDlg* aboutDialog() const { return about_; }
+    // The parts on the window.
+    ProfileBar& profileBar() { return profileBar_; }
+    KeyboardMap& keyboardMap() { return keyboardMap_; }
+    TrayPresence& trayPresence() { return tray_; }
+    CTrayIcon& trayIcon() { return tray_.trayIcon(); }
     // The lighting panel, once the window has built its controls.
     LightingPanel* lightingPanel() const { return lightingPanel_.get(); }
 
-    // The key map.
+    CPngButton* button(int controlId) const override { return controlAs<CPngButton>(controlId); }
+    QWidget* control(int controlId) const override { return CBaseDialog::control(controlId); }
+    std::filesystem::path skinFolder() const override { return CBaseDialog::skinFolder(); }
+    platform::Prompts& prompts() override { return prompts_; }
     void setKeyEditor(KeyEditor* editor) { keyEditor_ = editor; }
     void setProfileManager(ProfileManager* manager) { profileManager_ = manager; }
-    void onKeyButton(int controlId);
-    // The key editor's result, or −1 when the id belongs to no key.
-    int openKeyEditor(int controlId);
-    void togglePage();
-    void applyPage();
-    // The profile bar.
-    // 1 when the profile was selected, 0 when refused.
-    int selectProfile(int profile);
-    void onProfileButton(int profile);
-    void onApply();
-    void onRestoreDefaults();
-    void onReportRate(int value);
-    void updateProfileCaption();
-    void markActiveProfile();
-    void showBackupMenu();
-    void runMenuCommand(int command);
+
+    // The window's own commands.
+    void applyLanguage(int languageIndex);
+    void openWindow() { tray_.openWindow(); }
+    void exitApplication() override;
+    // Queues the exit sequence; returns at once (from any thread).
+    void requestExit();
+    void showAbout() override;
+    void openHelp();
+    CAboutDlg* aboutDialog() const { return about_; }
     // Opens the lighting panel on effect `code` (pictures of the window).
     void showLightingEffect(int code);
-    int busyFrame() const { return busyFrame_; }
+    // Whether the lighting preview's timer runs.
+    bool previewTimerActive() const { return previewTimer_.isActive(); }
 
-    // device::AttachWindow (from the attach worker's thread)
-    bool trayReady() const override { return trayReady_.load(); }
-    void hideWindow() override;
-    void setConnectionIcon(int icon) override;
+    // What the editors and the lighting panel ask of the profile bar and
+    // the key map.
+    int selectProfile(int profile) { return profileBar_.selectProfile(profile); }
+    void onProfileButton(int profile) { profileBar_.onProfileButton(profile); }
+    void onApply() { profileBar_.onApply(); }
+    void updateProfileCaption() { profileBar_.updateProfileCaption(); }
+    void markActiveProfile() { profileBar_.markActiveProfile(); }
+    bool changesPending() const { return profileBar_.changesPending(); }
+    int openKeyEditor(int controlId) { return keyboardMap_.openKeyEditor(controlId); }
+    void togglePage() { keyboardMap_.togglePage(); }
+    void applyPage() { keyboardMap_.applyPage(); }
+
+    // device::AttachWindow (from the attach worker's thread; on the window
+    // thread the calls run at once)
+    void profileChanged() override;
+    void closeEditors() override;
+    void requestOpen() override;
+    bool trayReady() const override { return tray_.ready(); }
+    void hideWindow() override { tray_.hideSoon(); }
+    void setConnectionIcon(int icon) override { tray_.setConnectionIcon(icon); }
     void showMessageText(const std::string& text) override;
     // device::ConsumerWindow (from the library's threads)
     void showBank(int bank) override;
-    void startTimer(int id, int periodMs) override;
-    void setTrayIcon(int icon) override;
-    int connectionIcon() const override { return connectionIcon_.load(); }
+    void bankLedChanged() override;
+    void reloadLightingSoon() override;
+    void setTrayIcon(int icon) override { tray_.setStateIcon(icon); }
+    int connectionIcon() const override { return tray_.connectionIcon(); }
     // device::DeviceNotifications (from the library's threads)
     void consumerCode(std::uint16_t code) override;
     void deviceCountChanged(std::uint32_t count) override;
     // model::KeyButtonView, model::PendingChanges
     void setAssigned(int buttonId, bool assigned) override;
     void setTooltip(int buttonId, const std::string& text) override;
-    void setChangesPending(bool pending) override;
+    void setChangesPending(bool pending) override { profileBar_.setChangesPending(pending); }
     // EditorHost (window_editor_host.cpp)
     QScreen* hostScreen() const override;
     QRect keyButtonArea(int buttonId) const override;
@@ -168,46 +148,43 @@ class CTavrinexDlg : public CBaseDialog,
     void changeEvent(QEvent* event) override;
 
   private:
+    // ProfileBarHost, KeyboardMapHost, TrayPresenceHost
+    QWidget* menuParent() override { return this; }
+    KeyEditor* keyEditor() const override { return keyEditor_; }
+    ProfileManager* profileManager() const override { return profileManager_; }
+    void refreshLighting() override;
+    void closeLighting() override;
+    const MainSkinImages& skinImages() const override { return skin_; }
+    void paintKey(int controlId) override;
+    QWidget& shownWindow() override { return *this; }
+    void trayCreated() override { profileBar_.updateProfileCaption(); }
+
     void initialiseDevice();
     void loadSkinImages();
     void placeButtons();
     void placeOtherControls();
     void connectButtons();
-    void registerMessages();
-    void onInit();
-    void onProfileMessage();
-    void onTimer(int id);
-    void remarkGKeys();
-    void connectKeyMap();
-    void refreshLighting();
-    void closeLighting();
-    void connectProfileBar();
-    void showBusy(bool on);
-    void showBusyFrame();
+    void setUpTimers();
+    void closeEditorsHere();
+    void reloadLighting();
+    void onPreviewTimer();
     void coupleOverlappingButtons();
-    void showBankHere(int bank);
     void setPreviewRunning(bool running);
 
     platform::Prompts& prompts_;
-    WindowMessages messages_;
-    CTrayIcon tray_;
-    std::atomic<bool> trayReady_{false};
-    std::atomic<int> connectionIcon_{device::kIconNoKeyboard};
-    bool changesPending_ = false;
-    int startupHideCount_ = 2;
+    WindowThreadCalls calls_;
+    QTimer previewTimer_;         // the lighting panel's live preview
+    QTimer lightingReloadTimer_;  // reads the lighting again once it changed on the keyboard
     KeyEditor* keyEditor_ = nullptr;
     ProfileManager* profileManager_ = nullptr;
-    bool askingProfileQuestion_ = false;
-    int busyFrame_ = 0;
     QPointer<CAboutDlg> about_;
-    struct SkinImages {
-        SkinImage normal, over, down, disable;
-        SkinImage normal2, over2, down2, disable2;
-        SkinImage arrow;
-    } skin_;
+    MainSkinImages skin_;
     std::vector<std::future<void>> skinLoaders_;
     std::atomic<bool> skinLoadCancelled_{false};
     std::string link_;
+    TrayPresence tray_{static_cast<TrayPresenceHost&>(*this)};
+    ProfileBar profileBar_{static_cast<ProfileBarHost&>(*this)};
+    KeyboardMap keyboardMap_{static_cast<KeyboardMapHost&>(*this)};
     std::unique_ptr<LightingPanel> lightingPanel_;
     std::unique_ptr<platform::InstanceListener> listener_;
     std::unique_ptr<device::ConsumerCodes> consumerCodes_;

@@ -1,0 +1,50 @@
+#pragma once
+// The window's life in the tray: the tray icon and its menu, hiding at start-up, opening on
+// request, and the connection icon.
+
+#include <QObject>
+
+#include <atomic>
+
+#include "device/attach_worker.h"
+#include "ui/main/tray_icon.h"
+#include "ui/main/tray_presence_host.h"
+
+namespace tavrinex::ui {
+
+class TrayPresence : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit TrayPresence(TrayPresenceHost& host);
+
+    // Adds the tray icon and hides the window to it (once the event loop
+    // runs); from then on the presence is ready.
+    void start();
+    // Set once the tray icon exists (read from any thread).
+    bool ready() const { return ready_.load(); }
+    void setNotReady() { ready_.store(false); }
+
+    // Shows the window, unless no keyboard is attached (then says so).
+    void openWindow();
+    // Opens the window as asked by the attach worker or another instance,
+    // and offers the upgrade when the keyboard's firmware is too old.
+    void openOnRequest();
+
+    // From any thread; carried out on the window thread.
+    void hideSoon();
+    void setConnectionIcon(int icon);
+    void setStateIcon(int icon);
+    // The icon last set for the connection (from any thread).
+    int connectionIcon() const { return connectionIcon_.load(); }
+
+    CTrayIcon& trayIcon() { return tray_; }
+
+  private:
+    TrayPresenceHost& host_;
+    CTrayIcon tray_;
+    std::atomic<bool> ready_{false};
+    std::atomic<int> connectionIcon_{device::kIconNoKeyboard};
+};
+
+}  // namespace tavrinex::ui
