@@ -1,4 +1,5 @@
 #pragma once
+// The process-wide table of file paths: what the program ships and the per-user folder.
 
 #include <filesystem>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// The process-wide state shared by the window, the library's threads and the attach worker.
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,5 @@
 #pragma once
+// A small reader of one INI file, used for the skins' layout files.
 
 #include <filesystem>
 #include <optional>

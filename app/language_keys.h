@@ -1,4 +1,5 @@
 #pragma once
+// The keys of the language files, with the section and use of each.
 
 #include <span>
 #include <string_view>

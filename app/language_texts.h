@@ -1,4 +1,5 @@
 #pragma once
+// The program's texts in the chosen language, read from the language files.
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+// The per-user settings of the application: page, profile list, options.
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,5 @@
 #pragma once
+// The keyboard's commands: profiles, key tables, macro area, settings, lighting.
 
 #include <array>
 #include <cstddef>

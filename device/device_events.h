@@ -1,4 +1,5 @@
 #pragma once
+// The library's device notifications: arrival, removal, the consumer-key stream.
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,5 @@
 #pragma once
+// Binds the HID service library at run time and looks up its entry points.
 
 #include <filesystem>
 #include <string>

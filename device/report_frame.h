@@ -1,4 +1,5 @@
 #pragma once
+// The 64-byte report frames the keyboard speaks: building and reading them.
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,5 @@
 #pragma once
+// The selector bytes of the keyboard's commands.
 
 #include "hidserv/hidserv_api.h"
 

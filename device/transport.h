@@ -1,4 +1,5 @@
 #pragma once
+// One report out, its reply back: the transaction with its waits and retries.
 
 #include <array>
 #include <chrono>

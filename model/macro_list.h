@@ -1,4 +1,5 @@
 #pragma once
+// Lookups in the working image's macro list by id and by position.
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Reading whole files, and writing them through a temporary file and a rename.
 
 #include <filesystem>
 #include <functional>

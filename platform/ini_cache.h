@@ -1,4 +1,5 @@
 #pragma once
+// Parsed INI files kept while the file on disk is unchanged.
 
 #include <filesystem>
 #include <memory>

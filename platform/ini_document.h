@@ -1,4 +1,5 @@
 #pragma once
+// An INI file held line by line, changed in place without disturbing the rest.
 
 #include <optional>
 #include <string>

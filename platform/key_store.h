@@ -1,4 +1,5 @@
 #pragma once
+// The per-user value store that stands in for the registry.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,5 @@
 #pragma once
+// Where things are: the executable, the per-user and runtime folders.
 
 #include <filesystem>
 #include <optional>

@@ -1,4 +1,5 @@
 #pragma once
+// INI reading and writing with the private-profile functions' rules.
 
 #include <cstddef>
 #include <filesystem>

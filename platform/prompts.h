@@ -1,4 +1,5 @@
 #pragma once
+// The questions and messages the core asks the person, behind an interface.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,5 @@
 #pragma once
+// Prompts answered from a script, for tests and headless runs.
 
 #include <deque>
 #include <functional>

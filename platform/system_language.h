@@ -1,4 +1,5 @@
 #pragma once
+// The language of the desktop session, as a language identifier.
 
 #include <cstdint>
 #include <string_view>

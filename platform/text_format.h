@@ -1,4 +1,5 @@
 #pragma once
+// Fills arguments into language texts without treating them as printf formats.
 
 #include <string>
 #include <string_view>

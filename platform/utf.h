@@ -1,4 +1,5 @@
 #pragma once
+// Conversions between UTF-8 and UTF-16.
 
 #include <cstddef>
 #include <string>

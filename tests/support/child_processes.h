@@ -1,4 +1,5 @@
 #pragma once
+// Runs test bodies in child processes at the same time.
 
 #include <sys/types.h>
 

@@ -1,4 +1,5 @@
 #pragma once
+// A private HOME and XDG folders for the test run.
 
 namespace tavrinex::testing {
 

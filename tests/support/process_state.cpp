@@ -12,9 +12,8 @@ namespace tavrinex::testing {
 void resetProcessState() {
     appPaths() = {};
     AppShared& shared = appShared();
-    shared.controlUnitId.store(0);
-    shared.consumerUnitId.store(0);
-    shared.ledUnitId.store(0);
+    // The subscription ids stay: they name requests that live on in the
+    // library, and the next subscriber ends them by these ids.
     shared.ledPayload = {0x05, 0x02};
     shared.openedOnce.store(false);
     shared.currentProfile.store(-1);

@@ -7,7 +7,8 @@ namespace tavrinex::testing {
 // Paths empty; no window, prompts or lighting view for the core; no
 // keyboard seen yet (no profile known, no macro room, bank A on the LED
 // payload, the window not yet opened); the lighting state as at start-up;
-// both configuration images empty. Tests then set what they need.
+// both configuration images empty. The library's subscription ids are kept:
+// their requests live on in the library. Tests then set what they need.
 void resetProcessState();
 
 }  // namespace tavrinex::testing

@@ -1,4 +1,5 @@
 #pragma once
+// A temporary folder removed with its content at the end of a test.
 
 #include <filesystem>
 #include <string>

@@ -16,14 +16,14 @@
 #include <optional>
 #include <vector>
 
-#include "platform/qt/qt_prompts.h"
 #include "support/private_home.h"
+#include "ui/prompts/qt_prompts.h"
 
 using tavrinex::platform::FileRequest;
 using tavrinex::platform::MessageButtons;
 using tavrinex::platform::MessageRequest;
 using tavrinex::platform::PromptAnswer;
-using tavrinex::platform::QtPrompts;
+using tavrinex::ui::QtPrompts;
 
 Q_DECLARE_METATYPE(MessageButtons)
 Q_DECLARE_METATYPE(PromptAnswer)
@@ -105,7 +105,7 @@ class QtPromptsTest : public QObject {
     void windowsFilterBecomesQtFilter() {
         QFETCH(QString, windows);
         QFETCH(QString, qt);
-        QCOMPARE(tavrinex::platform::qtFileFilter(windows.toStdString()), qt);
+        QCOMPARE(tavrinex::ui::qtFileFilter(windows.toStdString()), qt);
     }
 
     void defaultExtensionOnlyWhenNoneWasTyped_data() {
@@ -141,8 +141,8 @@ class QtPromptsTest : public QObject {
         QFETCH(QString, chosen);
         QFETCH(QString, extension);
         QFETCH(QString, result);
-        QCOMPARE(QString::fromStdString(tavrinex::platform::withDefaultExtension(
-                                            chosen.toStdString(), extension.toStdString())
+        QCOMPARE(QString::fromStdString(tavrinex::ui::withDefaultExtension(chosen.toStdString(),
+                                                                           extension.toStdString())
                                             .string()),
                  result);
     }

@@ -1,4 +1,5 @@
 #pragma once
+// The skinned dialog every window is built on: mask, face, controls by id.
 
 #include <QDialog>
 #include <QImage>

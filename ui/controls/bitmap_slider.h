@@ -1,15 +1,10 @@
 #pragma once
+// A slider drawn from the skin's pictures.
 
 #include <QPixmap>
 #include <QWidget>
 
-#include <cstdint>
-
 namespace tavrinex::ui {
-
-// The message number a slider reports with (wParam = control id, lParam =
-// position). The positionReported signal carries the same two values.
-inline constexpr std::uint32_t kBitmapSliderMessage = 0x28D1;
 
 // Position ↔ pixel rules of a slider `length` pixels long (width when
 // horizontal, height when vertical). Both truncate; an empty range or an

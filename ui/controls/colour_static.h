@@ -1,4 +1,5 @@
 #pragma once
+// A label in a chosen colour, drawn straight onto its parent's picture.
 
 #include <QLabel>
 

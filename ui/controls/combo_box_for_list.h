@@ -1,4 +1,5 @@
 #pragma once
+// A drop-down list used to edit a cell inside a list.
 
 #include <QComboBox>
 #include <QEvent>

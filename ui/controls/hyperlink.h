@@ -1,4 +1,5 @@
 #pragma once
+// A clickable text that opens an address through its owner.
 
 #include <QLabel>
 #include <QString>

@@ -1,4 +1,5 @@
 #pragma once
+// Reads a window's layout file: positions, sizes and colours of its controls.
 
 #include <QPoint>
 #include <QRect>

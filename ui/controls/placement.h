@@ -1,4 +1,5 @@
 #pragma once
+// Places and skins image buttons from a window's layout file.
 
 #include <QImage>
 #include <QSize>

@@ -1,4 +1,5 @@
 #pragma once
+// The image button every window is built from: five state pictures, a caption.
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,4 +1,5 @@
 #pragma once
+// A list with columns whose cells can be edited in place.
 
 #include <QColor>
 #include <QString>

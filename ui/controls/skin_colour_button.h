@@ -1,4 +1,5 @@
 #pragma once
+// A colour swatch button that opens the colour chooser.
 
 #include <QAbstractButton>
 #include <QColor>

@@ -12,7 +12,6 @@
 #include "app/app_shared.h"
 #include "app/language_texts.h"
 #include "lighting/lighting_device.h"
-#include "lighting/panel/lighting_panel.h"
 #include "lighting/user_colour_file.h"
 #include "model/key_tables.h"
 #include "platform/launcher.h"
@@ -20,8 +19,9 @@
 #include "ui/controls/colour_static.h"
 #include "ui/controls/placement.h"
 #include "ui/controls/skin_colour_button.h"
+#include "ui/controls/skin_picture.h"
+#include "ui/lighting_panel/lighting_panel.h"
 #include "ui/main/about_dialog.h"
-#include "ui/main/skin_picture.h"
 #include "ui/main/tavrinex_dlg.h"
 
 namespace tavrinex::ui {

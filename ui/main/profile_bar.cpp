@@ -21,9 +21,9 @@
 #include "model/profile_files.h"
 #include "platform/prompts.h"
 #include "ui/controls/placement.h"
+#include "ui/controls/skin_picture.h"
 #include "ui/editors/editor_interfaces.h"
 #include "ui/main/main_window_ids.h"
-#include "ui/main/skin_picture.h"
 
 namespace tavrinex::ui {
 namespace {

@@ -15,11 +15,11 @@
 #include "platform/instance_lock.h"
 #include "platform/key_store.h"
 #include "platform/paths.h"
-#include "platform/qt/qt_prompts.h"
 #include "platform/stale_files.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/editors/profile_dialog.h"
 #include "ui/main/tavrinex_dlg.h"
+#include "ui/prompts/qt_prompts.h"
 
 namespace tavrinex::ui {
 namespace {
@@ -116,7 +116,7 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
             // A window program that ends must not end unseen.
             const std::string problem = "Tavrinex cannot start: " + instanceProblem(claim) + ".";
             std::fprintf(stderr, "tavrinex: %s\n", problem.c_str());
-            platform::QtPrompts prompts;
+            QtPrompts prompts;
             (void)prompts.showMessage({problem + " Try again when it has finished.", "Tavrinex"});
             return 1;
         }
@@ -126,7 +126,7 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     platform::startCompanion(appPaths().daemon);
 
     QApplication::setQuitOnLastWindowClosed(false);
-    platform::QtPrompts prompts;
+    QtPrompts prompts;
     CTavrinexDlg window(prompts);
     prompts.setParent(&window);
     model::modelUi() = {&prompts, &window, &window};

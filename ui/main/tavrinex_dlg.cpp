@@ -17,14 +17,14 @@
 #include "lighting/key_colours.h"
 #include "lighting/lighting_device.h"
 #include "lighting/lighting_state.h"
-#include "lighting/panel/lighting_panel.h"
-#include "lighting/panel/window_panel_host.h"
 #include "lighting/preview.h"
 #include "model/config_image.h"
 #include "model/image_file.h"
 #include "model/key_function.h"
+#include "ui/controls/skin_picture.h"
+#include "ui/lighting_panel/lighting_panel.h"
 #include "ui/main/about_dialog.h"
-#include "ui/main/skin_picture.h"
+#include "ui/main/window_panel_host.h"
 
 namespace tavrinex::ui {
 

@@ -7,9 +7,9 @@
 #include "lighting/effect_list.h"
 #include "lighting/key_colours.h"
 #include "lighting/lighting_state.h"
-#include "lighting/panel/lighting_panel.h"
-#include "lighting/panel/panel_controls.h"
 #include "ui/controls/skin_colour_button.h"
+#include "ui/lighting_panel/lighting_panel.h"
+#include "ui/lighting_panel/panel_controls.h"
 
 namespace tavrinex::ui {
 namespace {

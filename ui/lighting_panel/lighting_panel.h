@@ -18,9 +18,9 @@
 
 #include "lighting/lighting_buttons.h"
 #include "lighting/lighting_view.h"
-#include "lighting/panel/panel_host.h"
 #include "lighting/preview.h"
 #include "ui/controls/png_button.h"
+#include "ui/lighting_panel/panel_host.h"
 
 namespace tavrinex::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The main window as the lighting panel's host.
 
-#include "lighting/panel/panel_host.h"
+#include "ui/lighting_panel/panel_host.h"
 
 namespace tavrinex::ui {
 

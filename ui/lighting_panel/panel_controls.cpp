@@ -1,4 +1,4 @@
-#include "lighting/panel/panel_controls.h"
+#include "ui/lighting_panel/panel_controls.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,4 +1,5 @@
 #pragma once
+// The prompts as Qt dialogs: message boxes, file and colour choosers.
 
 #include <QPointer>
 #include <QString>
@@ -9,7 +10,7 @@
 
 #include "platform/prompts.h"
 
-namespace tavrinex::platform {
+namespace tavrinex::ui {
 
 // A filter in the Windows form "description|pattern|description|pattern||"
 // (patterns separated by ';') in Qt's form "description (pattern pattern)"
@@ -25,18 +26,18 @@ std::filesystem::path withDefaultExtension(const std::filesystem::path& chosen,
                                            std::string_view extension);
 
 // The prompts as Qt dialogs, modal over `parent` (or over the application).
-class QtPrompts : public Prompts {
+class QtPrompts : public platform::Prompts {
   public:
     explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
 
     void setParent(QWidget* parent) { parent_ = parent; }
 
-    PromptAnswer showMessage(const MessageRequest& request) override;
-    std::optional<std::filesystem::path> chooseFile(const FileRequest& request) override;
+    platform::PromptAnswer showMessage(const platform::MessageRequest& request) override;
+    std::optional<std::filesystem::path> chooseFile(const platform::FileRequest& request) override;
     std::optional<std::uint32_t> chooseColour(std::uint32_t initial) override;
 
   private:
     QPointer<QWidget> parent_;
 };
 
-}  // namespace tavrinex::platform
+}  // namespace tavrinex::ui

@@ -1,4 +1,4 @@
-#include "lighting/panel/window_panel_host.h"
+#include "ui/main/window_panel_host.h"
 
 #include "model/key_button_marks.h"
 #include "ui/main/tavrinex_dlg.h"

@@ -1,4 +1,4 @@
-#include "lighting/panel/lighting_panel.h"
+#include "ui/lighting_panel/lighting_panel.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,13 +14,13 @@
 #include "lighting/key_colours.h"
 #include "lighting/lighting_device.h"
 #include "lighting/lighting_state.h"
-#include "lighting/panel/panel_controls.h"
 #include "lighting/panel_setting.h"
 #include "ui/controls/bitmap_slider.h"
 #include "ui/controls/layout_file.h"
 #include "ui/controls/placement.h"
 #include "ui/controls/skin_colour_button.h"
-#include "ui/main/skin_picture.h"
+#include "ui/controls/skin_picture.h"
+#include "ui/lighting_panel/panel_controls.h"
 
 namespace tavrinex::ui {
 namespace {

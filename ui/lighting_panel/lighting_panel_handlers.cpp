@@ -10,13 +10,13 @@
 #include "lighting/key_colours.h"
 #include "lighting/lighting_device.h"
 #include "lighting/lighting_state.h"
-#include "lighting/panel/lighting_panel.h"
-#include "lighting/panel/panel_controls.h"
 #include "lighting/preview.h"
 #include "lighting/user_modes.h"
 #include "ui/controls/bitmap_slider.h"
 #include "ui/controls/skin_colour_button.h"
-#include "ui/main/skin_picture.h"
+#include "ui/controls/skin_picture.h"
+#include "ui/lighting_panel/lighting_panel.h"
+#include "ui/lighting_panel/panel_controls.h"
 
 namespace tavrinex::ui {
 namespace {

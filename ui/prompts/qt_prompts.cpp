@@ -1,4 +1,4 @@
-#include "platform/qt/qt_prompts.h"
+#include "ui/prompts/qt_prompts.h"
 
 #include <QColorDialog>
 #include <QFile>
@@ -12,7 +12,13 @@
 
 #include "lighting/colour.h"
 
-namespace tavrinex::platform {
+namespace tavrinex::ui {
+
+using platform::FileRequest;
+using platform::MessageButtons;
+using platform::MessageRequest;
+using platform::PromptAnswer;
+
 namespace {
 
 QString fromPath(const std::filesystem::path& path) {
@@ -191,4 +197,4 @@ std::optional<std::uint32_t> QtPrompts::chooseColour(std::uint32_t initial) {
                                 static_cast<std::uint8_t>(picked.blue()));
 }
 
-}  // namespace tavrinex::platform
+}  // namespace tavrinex::ui

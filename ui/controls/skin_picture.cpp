@@ -1,4 +1,4 @@
-#include "ui/main/skin_picture.h"
+#include "ui/controls/skin_picture.h"
 
 #include <QMouseEvent>
 
