@@ -3,19 +3,12 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <chrono>
 #include <cstdio>
-#include <string>
 
-#include "app/app_paths.h"
-#include "app/app_shared.h"
+#include "app/startup.h"
 #include "app/window_messages.h"
 #include "model/model_ui.h"
 #include "platform/instance_control.h"
-#include "platform/instance_lock.h"
-#include "platform/key_store.h"
-#include "platform/paths.h"
-#include "platform/stale_files.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/editors/profile_dialog.h"
 #include "ui/main/tavrinex_dlg.h"
@@ -57,73 +50,23 @@ QWidget* openEditorForPicture(const QString& which, Tavrinex_DlgComposite& keyEd
     return &keyEditor;
 }
 
-// How long a start waits for the instance lock's holder to let go or to
-// take its message (a command-line tool may be finishing a write, a window
-// may not yet listen).
-constexpr std::chrono::milliseconds kInstancePatience{5000};
-
-// Why the lock's holder could not be reached.
-std::string instanceProblem(const platform::InstanceClaimResult& claim) {
-    if (claim.outcome == platform::InstanceClaim::Unavailable) {
-        return "there is no private runtime folder for the instance lock (check "
-               "XDG_RUNTIME_DIR)";
-    }
-    std::string who = "another Tavrinex program";
-    if (claim.holder != 0) {
-        who += " (process " + std::to_string(claim.holder) + ")";
-    }
-    return who +
-           " is using the keyboard and does not answer: the command-line tool, or a window "
-           "that hangs";
-}
-
 }  // namespace
 
 int CTavrinexApp::run(const std::vector<std::string>& arguments) {
-    AppShared& shared = appShared();
-    appPaths() = buildAppPaths(platform::executablePath());
-    appPaths().perUserFolder = platform::perUserDataFolder();
-    openSettingsKey(std::make_shared<platform::KeyStore>(platform::defaultKeyStoreFile()));
-
-    // One instance per user, and only the holder of the instance lock talks
-    // to the keyboard: "/Kill" ends the running one, a second start shows it.
-    shared.openedOnce.store(false);
-    const platform::InstanceSwitches switches = platform::parseInstanceSwitches(
-        std::vector<std::string>(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()));
-    platform::InstanceClaimResult claim;
-    if (switches.kill) {
-        claim = platform::claimInstance(kMessageKill, kTagKill, kInstancePatience);
-        if (claim.outcome == platform::InstanceClaim::Delivered) {
+    const StartupResult started = startProcess(arguments);
+    switch (started.decision) {
+        case StartDecision::AnsweredByRunningInstance:
             return 0;
-        }
-        if (claim.outcome != platform::InstanceClaim::Acquired) {
-            // Said where it was asked: "/Kill" runs from scripts and terminals.
-            std::fprintf(stderr, "tavrinex: /Kill: %s; nothing was closed\n",
-                         instanceProblem(claim).c_str());
-            return 1;
-        }
-        // None runs: the switch is ignored and this process starts.
+        case StartDecision::Refused:
+            std::fprintf(stderr, "tavrinex: %s\n", started.problem.c_str());
+            if (!started.prompt.empty()) {
+                QtPrompts prompts;
+                (void)prompts.showMessage({started.prompt, "Tavrinex"});
+            }
+            return started.exitCode;
+        case StartDecision::Run:
+            break;
     }
-    if (switches.start) {
-        shared.openedOnce.store(true);
-    }
-    if (claim.outcome != platform::InstanceClaim::Acquired) {
-        claim = platform::claimInstance(kMessageOpen, kTagOpen, kInstancePatience);
-        if (claim.outcome == platform::InstanceClaim::Delivered) {
-            return 0;
-        }
-        if (claim.outcome != platform::InstanceClaim::Acquired) {
-            // A window program that ends must not end unseen.
-            const std::string problem = "Tavrinex cannot start: " + instanceProblem(claim) + ".";
-            std::fprintf(stderr, "tavrinex: %s\n", problem.c_str());
-            QtPrompts prompts;
-            (void)prompts.showMessage({problem + " Try again when it has finished.", "Tavrinex"});
-            return 1;
-        }
-    }
-    shared.instanceLock = claim.lock.handle;
-    platform::removeStaleLeftovers();
-    platform::startCompanion(appPaths().daemon);
 
     QApplication::setQuitOnLastWindowClosed(false);
     QtPrompts prompts;
@@ -204,8 +147,7 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     window.setKeyEditor(nullptr);
     window.setProfileManager(nullptr);
     model::modelUi() = {};
-    shared.instanceLock.reset();
-    shared.namedEvents.clear();
+    endProcess();
     return code;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The application: paths and settings, one instance per user, the
-// companion program, the main window, and the end of the process.
+// The application's window side: after the start (app/startup.h) it builds
+// the main window and its editors, listens for the other instances and runs
+// the event loop.
 
 #include <string>
 #include <vector>
