@@ -21,11 +21,9 @@
 #include "device/command_set.h"
 #include "device/hidserv_binding.h"
 #include "hidserv/hidserv_virtual.h"
-#include "lighting/lighting_state.h"
 #include "model/config_image.h"
 #include "model/key_function.h"
 #include "model/macro_area.h"
-#include "model/model_ui.h"
 #include "platform/scripted_prompts.h"
 #include "platform/text_format.h"
 #include "support/private_home.h"
@@ -90,13 +88,10 @@ class KeySpy : public QObject {
 
 }  // namespace
 
-class CompositeDialogTest : public QObject {
+class CompositeDialogTest : public QObject, private tavrinex::testing::MainWindowFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<tavrinex::testing::VirtualKeyboardAccess> keyboard_;
-    std::unique_ptr<platform::ScriptedPrompts> prompts_;
-    std::unique_ptr<CTavrinexDlg> window_;
     std::unique_ptr<Tavrinex_DlgComposite> editor_;
     std::uint64_t now_ = 0;
 
@@ -157,19 +152,10 @@ class CompositeDialogTest : public QObject {
     }
 
     void init() {
-        tavrinex::testing::resetForWindowTest(*keyboard_);
-        appShared().ledPayload = {0x05, 0x02};
-        lighting::lightingState() = lighting::LightingState{};
-        prompts_ = tavrinex::testing::strictPrompts();
-        window_ = std::make_unique<CTavrinexDlg>(*prompts_);
-        model::modelUi() = {prompts_.get(), window_.get(), window_.get()};
+        openWindow();
         editor_ = std::make_unique<Tavrinex_DlgComposite>(*window_, *prompts_);
         editor_->setClock([this] { return now_; });
-        window_->setKeyEditor(editor_.get());
-        QVERIFY(window_->initDialog());
-        QTRY_VERIFY(window_->trayReady());
-        QTRY_COMPARE(window_->trayIcon().connectionIcon(), 141);
-        window_->waitForDeviceWork();
+        startWindow(editor_.get());
         window_->show();
         now_ = 1000;
         QCOMPARE(device::GetCurrentProfile(), 0);
@@ -182,9 +168,7 @@ class CompositeDialogTest : public QObject {
         QVERIFY(!editor_->recordHook().installed());
         window_->setKeyEditor(nullptr);
         editor_.reset();
-        model::modelUi() = {};
-        window_.reset();
-        prompts_.reset();
+        closeWindow();
     }
 
     void placementBesideTheKey_data() {

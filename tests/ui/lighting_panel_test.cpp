@@ -111,13 +111,10 @@ Load measureLoad(std::chrono::seconds span) {
 
 }  // namespace
 
-class LightingPanelTest : public QObject {
+class LightingPanelTest : public QObject, private tavrinex::testing::MainWindowFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<tavrinex::testing::VirtualKeyboardAccess> keyboard_;
-    std::unique_ptr<platform::ScriptedPrompts> prompts_;
-    std::unique_ptr<CTavrinexDlg> window_;
     FakeEditor editor_;
 
     LightingPanel& panel() { return *window_->lightingPanel(); }
@@ -209,18 +206,11 @@ class LightingPanelTest : public QObject {
     }
 
     void init() {
-        tavrinex::testing::resetForWindowTest(*keyboard_);
-        lightingState() = lighting::LightingState{};
-        lighting::writePanelOpenSetting(false);
-        prompts_ = tavrinex::testing::strictPrompts();
         editor_ = FakeEditor{};
-        window_ = std::make_unique<CTavrinexDlg>(*prompts_);
-        model::modelUi() = {prompts_.get(), window_.get(), window_.get()};
-        window_->setKeyEditor(&editor_);
-        QVERIFY(window_->initDialog());
-        QTRY_VERIFY(window_->trayReady());
-        QTRY_COMPARE(window_->trayIcon().connectionIcon(), device::kIconKeyboard);
-        window_->waitForDeviceWork();
+        openWindow();
+        // The window reads it once it has found the keyboard.
+        lighting::writePanelOpenSetting(false);
+        startWindow(&editor_);
         window_->show();
         QVERIFY(window_->lightingPanel() != nullptr);
         // The lighting as the window reads it when the keyboard arrives.
@@ -228,11 +218,7 @@ class LightingPanelTest : public QObject {
         panel().refresh();
     }
 
-    void cleanup() {
-        model::modelUi() = {};
-        window_.reset();
-        prompts_.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void closedItShowsOnlyTheTitleAndToggleWhateverTheEffect() {
         for (std::uint8_t code : {1, 12, 17, 20}) {

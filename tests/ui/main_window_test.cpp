@@ -18,6 +18,7 @@
 #include "support/private_home.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "virtual_keyboard_access.h"
+#include "window_fixture.h"
 
 namespace tavrinex::ui {
 namespace {
@@ -51,7 +52,7 @@ class MainWindowTest : public QObject {
   private slots:
     void initTestCase() {
         qputenv("HIDSERV_BACKEND", "virtual");
-        appPaths() = buildAppPaths(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex");
+        tavrinex::testing::useProgramPaths();
         QCOMPARE(device::bindHidServ(device::hidServLibraryPath(TAVRINEX_BIN_DIR)).result,
                  device::BindResult::Bound);
         keyboard_ = std::make_unique<Keyboard>();
@@ -62,13 +63,8 @@ class MainWindowTest : public QObject {
     }
 
     void init() {
-        keyboard_->reset();
-        AppShared& shared = appShared();
-        shared.lastDeviceCount.store(0);
-        shared.openedOnce.store(false);
-        shared.currentProfile.store(-1);
-        prompts_ = std::make_unique<platform::ScriptedPrompts>();
-        prompts_->setFailureHandler([](const std::string& what) { QFAIL(what.c_str()); });
+        tavrinex::testing::resetForWindowTest(*keyboard_, tavrinex::testing::WindowOpened::Never);
+        prompts_ = tavrinex::testing::strictPrompts();
         exits_.clear();
     }
 

@@ -46,13 +46,10 @@ struct Sent {
 
 }  // namespace
 
-class ProfileBarTest : public QObject {
+class ProfileBarTest : public QObject, private tavrinex::testing::MainWindowFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<tavrinex::testing::VirtualKeyboardAccess> keyboard_;
-    std::unique_ptr<platform::ScriptedPrompts> prompts_;
-    std::unique_ptr<CTavrinexDlg> window_;
     FakeEditor editor_;
 
     std::vector<Sent> takeSent() {
@@ -77,27 +74,14 @@ class ProfileBarTest : public QObject {
     }
 
     void init() {
-        tavrinex::testing::resetForWindowTest(*keyboard_);
-        appShared().ledPayload = {0x05, 0x02};
-        lighting::lightingState() = lighting::LightingState{};
-        prompts_ = tavrinex::testing::strictPrompts();
         editor_ = FakeEditor{};
-        window_ = std::make_unique<CTavrinexDlg>(*prompts_);
-        model::modelUi() = {prompts_.get(), window_.get(), window_.get()};
-        window_->setKeyEditor(&editor_);
-        QVERIFY(window_->initDialog());
-        QTRY_VERIFY(window_->trayReady());
-        QTRY_COMPARE(window_->trayIcon().connectionIcon(), 141);
-        window_->waitForDeviceWork();
+        openWindow();
+        startWindow(&editor_);
         window_->show();
         takeSent();
     }
 
-    void cleanup() {
-        model::modelUi() = {};
-        window_.reset();
-        prompts_.reset();
-    }
+    void cleanup() { closeWindow(); }
 
     void aClickOpensTheEditorOnTheKeysSlot() {
         struct Case {

@@ -49,13 +49,10 @@ QString userFolderText() {
 
 }  // namespace
 
-class ProfileDialogTest : public QObject {
+class ProfileDialogTest : public QObject, private tavrinex::testing::MainWindowFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<tavrinex::testing::VirtualKeyboardAccess> keyboard_;
-    std::unique_ptr<platform::ScriptedPrompts> prompts_;
-    std::unique_ptr<CTavrinexDlg> window_;
     std::unique_ptr<Dlg> dialog_;
 
     CReportCtrl* rows() { return dialog_->list(); }
@@ -91,14 +88,8 @@ class ProfileDialogTest : public QObject {
     }
 
     void init() {
-        tavrinex::testing::resetForWindowTest(*keyboard_);
-        prompts_ = tavrinex::testing::strictPrompts();
-        window_ = std::make_unique<CTavrinexDlg>(*prompts_);
-        model::modelUi() = {prompts_.get(), window_.get(), window_.get()};
-        QVERIFY(window_->initDialog());
-        QTRY_VERIFY(window_->trayReady());
-        QTRY_COMPARE(window_->trayIcon().connectionIcon(), 141);
-        window_->waitForDeviceWork();
+        openWindow();
+        startWindow(nullptr);
         dialog_ = std::make_unique<Dlg>(*window_, *prompts_);
         window_->setProfileManager(dialog_.get());
     }
@@ -107,9 +98,7 @@ class ProfileDialogTest : public QObject {
         QVERIFY(prompts_->scriptFinished());
         window_->setProfileManager(nullptr);
         dialog_.reset();
-        model::modelUi() = {};
-        window_.reset();
-        prompts_.reset();
+        closeWindow();
     }
 
     void opensOnTheOnboardProfilesWithTheActiveOneChecked() {

@@ -26,11 +26,9 @@
 #include "app/app_shared.h"
 #include "device/command_set.h"
 #include "device/hidserv_binding.h"
-#include "lighting/lighting_state.h"
 #include "model/config_image.h"
 #include "model/key_tables.h"
 #include "model/macro.h"
-#include "model/model_ui.h"
 #include "platform/key_store.h"
 #include "platform/scripted_prompts.h"
 #include "support/private_home.h"
@@ -139,35 +137,15 @@ constexpr std::uint16_t kPress = 0;
 
 namespace tavrinex::ui {
 
-// The key editor on the real main window and the virtual keyboard.
-struct EditorFixture {
-    std::unique_ptr<platform::ScriptedPrompts> prompts;
-    std::unique_ptr<CTavrinexDlg> window;
-    std::unique_ptr<Tavrinex_DlgComposite> editor;
-
-    ~EditorFixture() {
-        if (editor) {
-            editor->cancelIfOpen();
-        }
-        if (window) {
-            window->setKeyEditor(nullptr);
-        }
-        editor.reset();
-        model::modelUi() = {};
-        window.reset();
-    }
-};
-
-class X11KeyEventsTest : public QObject {
+class X11KeyEventsTest : public QObject, private tavrinex::testing::MainWindowFixture {
     Q_OBJECT
 
   private:
-    std::unique_ptr<tavrinex::testing::VirtualKeyboardAccess> keyboard_;
     std::unique_ptr<QWidget> probe_;
     std::unique_ptr<KeyHook> hook_;
-    std::vector<KeyStroke> strokes_;  // what the hook on the probe saw
-    std::unique_ptr<EditorFixture> fixture_;
-    bool numLock_ = false;  // a new X server starts with Num Lock off
+    std::vector<KeyStroke> strokes_;                 // what the hook on the probe saw
+    std::unique_ptr<Tavrinex_DlgComposite> editor_;  // on the main window, while a test uses it
+    bool numLock_ = false;                           // a new X server starts with Num Lock off
 
     // Gives `window` X's input focus: with no window manager on the server
     // Qt sets the focus itself.
@@ -196,20 +174,13 @@ class X11KeyEventsTest : public QObject {
     // The key editor on key A of the main window, shown and focused;
     // `prepare` runs once the window has read the keyboard.
     void openEditorOnA(const std::function<void()>& prepare = {}) {
-        tavrinex::testing::resetForWindowTest(*keyboard_);
-        fixture_ = std::make_unique<EditorFixture>();
-        EditorFixture& f = *fixture_;
-        appShared().ledPayload = {0x05, 0x02};
-        lighting::lightingState() = lighting::LightingState{};
-        f.prompts = tavrinex::testing::strictPrompts();
-        f.window = std::make_unique<CTavrinexDlg>(*f.prompts);
-        model::modelUi() = {f.prompts.get(), f.window.get(), f.window.get()};
-        f.editor = std::make_unique<Tavrinex_DlgComposite>(*f.window, *f.prompts);
-        f.window->setKeyEditor(f.editor.get());
-        QVERIFY(f.window->initDialog());
-        QTRY_VERIFY(f.window->trayReady());
-        f.window->waitForDeviceWork();
-        f.window->show();
+        openWindow();
+        editor_ = std::make_unique<Tavrinex_DlgComposite>(*window_, *prompts_);
+        window_->setKeyEditor(editor_.get());
+        QVERIFY(window_->initDialog());
+        QTRY_VERIFY(window_->trayReady());
+        window_->waitForDeviceWork();
+        window_->show();
         QCOMPARE(device::GetCurrentProfile(), 0);
         if (prepare) {
             prepare();
@@ -217,8 +188,8 @@ class X11KeyEventsTest : public QObject {
         KeyEditorRequest request;
         request.slot = 0x1E;
         request.buttonId = 1058;
-        QVERIFY(f.editor->open(request));
-        QVERIFY(focus(*f.editor));
+        QVERIFY(editor_->open(request));
+        QVERIFY(focus(*editor_));
     }
 
   private slots:
@@ -238,7 +209,14 @@ class X11KeyEventsTest : public QObject {
     }
 
     void cleanup() {
-        fixture_.reset();
+        if (editor_) {
+            editor_->cancelIfOpen();
+        }
+        if (window_) {
+            window_->setKeyEditor(nullptr);
+        }
+        editor_.reset();
+        closeWindow();
         if (hook_) {
             hook_->remove();
         }
@@ -301,7 +279,7 @@ class X11KeyEventsTest : public QObject {
         if (QTest::currentTestFailed()) {
             return;
         }
-        Tavrinex_DlgComposite& editor = *fixture_->editor;
+        Tavrinex_DlgComposite& editor = *editor_;
         QVERIFY(editor.captureHook().installed());
         QVERIFY(tap(xKey.toLatin1().constData()));
         QTRY_COMPARE(int{editor.capturedKey()}, code);
@@ -331,7 +309,7 @@ class X11KeyEventsTest : public QObject {
         if (QTest::currentTestFailed()) {
             return;
         }
-        Tavrinex_DlgComposite& editor = *fixture_->editor;
+        Tavrinex_DlgComposite& editor = *editor_;
         editor.onPageButton(composite::kMacroPage);
         QCOMPARE(editor.selectedMacro(), 0);
         editor.onRecord();
