@@ -1,5 +1,6 @@
 #include "ui/controls/base_dialog.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -100,7 +101,8 @@ CBaseDialog::CBaseDialog(int dialogId, const std::filesystem::path& layoutFile, 
       dialogId_(dialogId),
       layoutFile_(layoutFile),
       skinFolder_(layoutFile.parent_path()),
-      layout_(layoutFile) {
+      layout_(layoutFile),
+      drag_(QApplication::startDragDistance()) {
     setSizeGripEnabled(false);
 }
 
@@ -199,33 +201,51 @@ void CBaseDialog::mousePressEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    // Let the window manager move the window where it can (this is the only
-    // way under Wayland); otherwise follow the pointer until the release.
-    QWindow* window = windowHandle();
-    if (window != nullptr && window->startSystemMove()) {
-        return;
-    }
-    dragging_ = true;
-    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    // A press a control let through (a picture, a label) is on that
+    // control, not on the background: it never moves the window.
+    const bool onBackground = childAt(event->position().toPoint()) == nullptr;
+    drag_.press(event->globalPosition().toPoint(), frameGeometry().topLeft(), onBackground);
 }
 
 void CBaseDialog::mouseMoveEvent(QMouseEvent* event) {
-    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - dragOffset_);
-        event->accept();
-        return;
+    const WindowDrag::Motion motion =
+        drag_.motion(event->globalPosition().toPoint(), (event->buttons() & Qt::LeftButton) != 0);
+    switch (motion.step) {
+        case WindowDrag::Step::None:
+            QDialog::mouseMoveEvent(event);
+            return;
+        case WindowDrag::Step::Begin: {
+            // The window manager moves the window where it can (the only
+            // way under Wayland); it starts only now, with the button held
+            // and the pointer moving, so the release that ends it is still
+            // to come. Otherwise the window follows the pointer.
+            QWindow* window = windowHandle();
+            if (window != nullptr && window->startSystemMove()) {
+                drag_.end();
+            } else {
+                move(motion.windowPosition);
+            }
+            break;
+        }
+        case WindowDrag::Step::Follow:
+            move(motion.windowPosition);
+            break;
     }
-    QDialog::mouseMoveEvent(event);
+    event->accept();
 }
 
 void CBaseDialog::mouseReleaseEvent(QMouseEvent* event) {
-    if (dragging_ && event->button() == Qt::LeftButton) {
-        dragging_ = false;
-        update();
+    if (event->button() == Qt::LeftButton && drag_.state() != WindowDrag::State::Idle) {
+        drag_.end();
         event->accept();
         return;
     }
     QDialog::mouseReleaseEvent(event);
+}
+
+void CBaseDialog::hideEvent(QHideEvent* event) {
+    drag_.end();
+    QDialog::hideEvent(event);
 }
 
 }  // namespace tavrinex::ui

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "ui/controls/layout_file.h"
+#include "ui/controls/window_drag.h"
 
 namespace tavrinex::ui {
 
@@ -25,8 +26,10 @@ QRegion regionFromMask(const QImage& mask);
 // A borderless skinned dialog: its face is the [SCREEN] "Main" picture of its
 // layout file, its outline the non-white pixels of the [SCREEN] "Mask"
 // picture (default: the "Main" picture), both in the layout file's folder;
-// it takes the background's size and moves with a left-button drag anywhere
-// on its own surface. It keeps its controls by resource number.
+// it takes the background's size and moves with a left-button drag that
+// starts on its background (never with a press on one of its controls, and
+// never without the pointer moving while the button is held). It keeps its controls by resource
+// number.
 //
 // The skin is loaded by onInitDialog(), which runs just before the dialog is
 // first shown (or earlier through initDialog()), and again before it is shown
@@ -84,6 +87,7 @@ class CBaseDialog : public QDialog {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     bool loadSkin();
@@ -98,8 +102,7 @@ class CBaseDialog : public QDialog {
     bool loading_ = false;
     bool initialised_ = false;
     bool initialising_ = false;
-    bool dragging_ = false;
-    QPoint dragOffset_;  // press position relative to the window's top-left
+    WindowDrag drag_;
     std::map<int, QPointer<QWidget>> controls_;
 };
 

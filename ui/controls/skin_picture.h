@@ -23,6 +23,10 @@ class SkinPicture : public QLabel {
     void clicked(int controlId);
 
   protected:
+    // A left press is the picture's: it is taken here, so that it neither
+    // reaches the window (where it could start a window move) nor is lost
+    // for the release that clicks the picture.
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
