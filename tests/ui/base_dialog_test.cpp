@@ -17,6 +17,8 @@
 #include "support/temp_folder.h"
 #include "ui/controls/base_dialog.h"
 #include "ui/controls/png_button.h"
+#include "ui/controls/skin_picture.h"
+#include "ui/controls/window_drag.h"
 
 using tavrinex::testing::TempFolder;
 using namespace tavrinex::ui;
@@ -123,6 +125,8 @@ class BaseDialogTest : public QObject {
     void missingPictureEndsTheProcessNamingTheFile_data();
     void missingPictureEndsTheProcessNamingTheFile();
     void draggingTheBackgroundMovesTheDialog();
+    void onlyMotionFromABackgroundPressMovesTheWindow_data();
+    void onlyMotionFromABackgroundPressMovesTheWindow();
     void controlsAreKeptByResourceNumber();
     void closingReleasesTheSkinAndReopeningReloadsIt();
 };
@@ -269,11 +273,70 @@ void BaseDialogTest::draggingTheBackgroundMovesTheDialog() {
     QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(25, 25));
     QCOMPARE(dialog.pos(), before);
 
+    // Nor is a press on a picture or a label, even when they let it through.
+    SkinPicture picture(1167, &dialog);
+    picture.setGeometry(10, 60, 30, 30);
+    QLabel title(QStringLiteral("title"), &dialog);
+    title.setGeometry(60, 60, 40, 20);
+    picture.show();
+    title.show();
+    for (QWidget* child : {static_cast<QWidget*>(&picture), static_cast<QWidget*>(&title)}) {
+        QTest::mousePress(child, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseMove(child, QPoint(35, 45));
+        QTest::mouseRelease(child, Qt::LeftButton, {}, QPoint(35, 45));
+        QCOMPARE(dialog.pos(), before);
+    }
+
     // Other buttons do not drag.
     QTest::mousePress(&dialog, Qt::RightButton, {}, QPoint(10, 10));
     QTest::mouseMove(&dialog, QPoint(60, 60));
     QTest::mouseRelease(&dialog, Qt::RightButton, {}, QPoint(60, 60));
     QCOMPARE(dialog.pos(), before);
+}
+
+void BaseDialogTest::onlyMotionFromABackgroundPressMovesTheWindow_data() {
+    using Step = WindowDrag::Step;
+    QTest::addColumn<bool>("onBackground");
+    QTest::addColumn<QList<QPoint>>("pointer");  // after the press at (0, 0)
+    QTest::addColumn<QList<bool>>("held");
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addRow("a drag on the background")
+        << true << QList<QPoint>{{3, 4}, {12, 2}, {30, -8}} << QList<bool>{true, true, true}
+        << QList<int>{int(Step::None), int(Step::Begin), int(Step::Follow)};
+    QTest::addRow("a slip under the threshold")
+        << true << QList<QPoint>{{4, 5}, {-3, 6}} << QList<bool>{true, true}
+        << QList<int>{int(Step::None), int(Step::None)};
+    QTest::addRow("a press on a control")
+        << false << QList<QPoint>{{40, 40}, {80, 10}} << QList<bool>{true, true}
+        << QList<int>{int(Step::None), int(Step::None)};
+    // The release went elsewhere: the window never follows a free pointer,
+    // nor a later press it did not see.
+    QTest::addRow("a click whose release was lost")
+        << true << QList<QPoint>{{40, 40}, {80, 80}} << QList<bool>{false, true}
+        << QList<int>{int(Step::None), int(Step::None)};
+    QTest::addRow("a move whose release was lost")
+        << true << QList<QPoint>{{20, 0}, {30, 0}, {60, 0}} << QList<bool>{true, false, true}
+        << QList<int>{int(Step::Begin), int(Step::None), int(Step::None)};
+}
+
+void BaseDialogTest::onlyMotionFromABackgroundPressMovesTheWindow() {
+    QFETCH(bool, onBackground);
+    QFETCH(QList<QPoint>, pointer);
+    QFETCH(QList<bool>, held);
+    QFETCH(QList<int>, steps);
+    const QPoint press(500, 400);
+    const QPoint window(480, 300);
+    WindowDrag drag(10);
+    drag.press(press, window, onBackground);
+    for (qsizetype i = 0; i < pointer.size(); ++i) {
+        const WindowDrag::Motion motion = drag.motion(press + pointer[i], held[i]);
+        QCOMPARE(int(motion.step), steps[i]);
+        if (motion.step != WindowDrag::Step::None) {
+            QCOMPARE(motion.windowPosition, window + pointer[i]);
+        }
+    }
+    drag.end();
+    QCOMPARE(drag.state(), WindowDrag::State::Idle);
 }
 
 void BaseDialogTest::controlsAreKeptByResourceNumber() {

@@ -1,7 +1,7 @@
 // The lighting panel of the real main window on the virtual keyboard:
 // opening and closing, which controls each effect shows, every control's
 // write to the keyboard, painting keys and base colours, the colour fields,
-// the user modes, the language, and the preview on the key buttons. After
+// restoring the defaults, the user modes, the language, and the preview on the key buttons. After
 // each action the keyboard's memory is checked, not only the widgets.
 //
 // With TAVRINEX_PANEL_MEASURE=<seconds> the test previewLoad prints the
@@ -437,22 +437,112 @@ class LightingPanelTest : public QObject, private tavrinex::testing::MainWindowF
         QCOMPARE(modes->count(), lighting::kUserModeCount);
     }
 
-    void colourFieldsStopAt255AndSendNothing() {
-        struct Case {
-            const char* typed;
-            const char* shown;
+    void colourFieldsSetTheEditedColourAndRefuseOtherNumbers() {
+        openPanel();
+        selectEffect(5);
+        const auto enter = [this](int part, const char* typed) {
+            auto* edit = control<QLineEdit>(panel::kRedField + part);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            QTest::keyClicks(edit, typed);
+            QTest::keyClick(edit, Qt::Key_Return);
         };
+        const auto fields = [this] {
+            return QStringList{control<QLineEdit>(panel::kRedField)->text(),
+                               control<QLineEdit>(panel::kRedField + 1)->text(),
+                               control<QLineEdit>(panel::kRedField + 2)->text()};
+        };
+        // A swatch's choice shows in the fields.
+        auto* groupB = control<CSkinColorBtn>(panel::kColourButtonB);
+        groupB->choosePaletteColour(3);
+        const lighting::Colour palette = groupB->paletteColours().at(3);
+        QCOMPARE(fields(), (QStringList{QString::number(lighting::redOf(palette)),
+                                        QString::number(lighting::greenOf(palette)),
+                                        QString::number(lighting::blueOf(palette))}));
+
+        enter(0, "255");
+        enter(1, "0");
+        enter(2, "007");
+        const lighting::Colour typed = lighting::makeColour(255, 0, 7);
+        QCOMPARE(fields(), (QStringList{"255", "0", "7"}));
+        QCOMPARE(record(kRecordColour), std::uint8_t{255});
+        QCOMPARE(record(kRecordColour + 1), std::uint8_t{0});
+        QCOMPARE(record(kRecordColour + 2), std::uint8_t{7});
+        QCOMPARE(control<CSkinColorBtn>(panel::kColourButtonA)->colour(), static_cast<int>(typed));
+        QCOMPARE(groupB->colour(), static_cast<int>(typed));
+
+        // Refused: nothing is sent and the field shows the colour again.
+        // Letters cannot be typed at all.
         const std::uint32_t before = keyboard_->outputReportCount();
-        for (const Case& c : {Case{"300", "255"}, Case{"256", "255"}, Case{"255", "255"},
-                              Case{"12", "12"}, Case{"", ""}}) {
-            for (int field = panel::kRedField; field < panel::kRedField + 3; ++field) {
-                auto* edit = control<QLineEdit>(field);
-                edit->clear();
-                QTest::keyClicks(edit, c.typed);
-                QCOMPARE(edit->text(), QString(c.shown));
-            }
+        for (const char* refused : {"256", "999", "", "x"}) {
+            enter(1, refused);
+            QCOMPARE(fields(), (QStringList{"255", "0", "7"}));
         }
         QCOMPARE(keyboard_->outputReportCount(), before);
+        QCOMPARE(lightingState().effectColour, typed);
+
+        // The per-key effect: the fields show and set the brush colour.
+        selectEffect(lighting::kPerKeyEffect);
+        const lighting::Colour brush = lightingState().brushColour;
+        QCOMPARE(fields()[0], QString::number(lighting::redOf(brush)));
+        enter(0, "1");
+        enter(1, "2");
+        enter(2, "3");
+        QCOMPARE(lightingState().brushColour, lighting::makeColour(1, 2, 3));
+        QCOMPARE(control<CSkinColorBtn>(panel::kBrushButton)->colour(),
+                 static_cast<int>(lighting::makeColour(1, 2, 3)));
+        QCOMPARE(lightingState().effectColour, typed);
+        click(panel::kToolBrush);
+        QVERIFY(panel().paintKey(1058));
+        QCOMPARE(keyboardColour(ledOf(1058)), lighting::makeColour(1, 2, 3));
+    }
+
+    void restoringTheDefaultsShowsTheFactoryEffectOnTheOpenPanel() {
+        openPanel();
+        selectEffect(lighting::kPerKeyEffect);
+        QCOMPARE(visibleControls().count(panel::kUserModeList), std::size_t{1});
+
+        prompts_->answerMessage(platform::PromptAnswer::Yes);
+        QTest::mouseClick(window_->button(1138), Qt::LeftButton);
+        QCOMPARE(int{record(kRecordEffect)}, 1);
+
+        using namespace panel;
+        const std::set<int> wave{kEffectList,     kBrightnessTitle, kBrightnessSlider,
+                                 kSpeedTitle,     kSpeedSlider,     kDirectionTitle,
+                                 kDirectionFirst, kDirectionSecond, kColourTitleB,
+                                 kColourButtonB,  kMultiColourB,    kMultiColourTitleB};
+        const auto showsWave = [&] {
+            QCOMPARE(control<QComboBox>(kEffectList)->currentIndex(),
+                     lightingState().effectList.positionOf(1));
+            QCOMPARE(control<QComboBox>(kEffectList)->currentText(),
+                     QString::fromStdString(lighting::effectName(1)));
+            QCOMPARE(visibleControls(), wave);
+            QCOMPARE(window_->control(kDirectionFirst)->geometry(),
+                     window_->layout().buttonInfo("CONTROL_BLFXLStaPic2").rect());
+            // No two controls drawn over each other.
+            for (int a : wave) {
+                for (int b : wave) {
+                    QVERIFY2(a >= b || !window_->control(a)->geometry().intersects(
+                                           window_->control(b)->geometry()),
+                             qPrintable(QString("%1 and %2").arg(a).arg(b)));
+                }
+            }
+        };
+        showsWave();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        // Closed and opened again, the same.
+        click(kToggle);
+        QVERIFY(visibleControls().empty());
+        click(kToggle);
+        QVERIFY(panel().isOpen());
+        showsWave();
+        QCOMPARE(int{record(kRecordEffect)}, 1);
+        // The keys no longer show the per-key colours: the preview draws.
+        panel().previewTick();
+        QVERIFY(keyLight(1058).has_value());
     }
 
     void theLanguageRenamesLabelsAndEffects() {

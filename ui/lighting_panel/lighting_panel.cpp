@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "lighting/lighting_device.h"
 #include "lighting/lighting_state.h"
 #include "lighting/panel_setting.h"
+#include "lighting/preview.h"
 #include "ui/controls/bitmap_slider.h"
 #include "ui/controls/layout_file.h"
 #include "ui/controls/placement.h"
@@ -125,10 +128,15 @@ void LightingPanel::connectControls() {
             connect(control, &CBitmapSlider::positionReported, this, &LightingPanel::onSlider);
         }
     }
+    // The fields take up to three digits; the range is checked when the
+    // number is entered (Enter or leaving the field), so that a refused
+    // number is seen going back rather than silently cut while typing.
+    const QRegularExpression digits(QStringLiteral("[0-9]{0,3}"));
     for (int field = panel::kRedField; field < panel::kRedField + 3; ++field) {
         if (auto* control = controlAs<QLineEdit>(field)) {
-            connect(control, &QLineEdit::textChanged, this,
-                    [this, field](const QString& text) { onColourField(field, text); });
+            control->setValidator(new QRegularExpressionValidator(digits, control));
+            connect(control, &QLineEdit::editingFinished, this,
+                    [this, field] { onColourFieldDone(field); });
         }
     }
 }
@@ -185,20 +193,37 @@ bool LightingPanel::isOpen() const {
 }
 
 void LightingPanel::refresh() {
-    const lighting::LightingState& state = lightingState();
     lighting::FillEffectList();
+    shownEffect_ = -1;  // the keys are shown again from the state
     showEffectSettings();
     showUserModeSettings();
     showToggle();
+}
+
+void LightingPanel::showEffect() {
+    const lighting::LightingState& state = lightingState();
+    const int code = state.effect;
+    setEffectSelection(state.effectList.positionOf(code));
+    placeDirectionControls(code);
+    showDirection(code);
     if (state.panelOpen) {
-        showControlsOf(state.effect);
-        if (state.effect == lighting::kPerKeyEffect) {
-            lighting::ShowKeyColours();
-        }
+        showControlsOf(code);
     } else {
         hideSwitchedControls();
     }
-    placeDirectionControls(state.effect);
+    if (code == shownEffect_) {
+        return;
+    }
+    // Another effect: the keys leave the last one's colours, the preview
+    // starts the new one, and the per-key effect shows its colours.
+    shownEffect_ = code;
+    if (state.panelOpen) {
+        lighting::ClearKeyColours();
+        lighting::preview().restart();
+        if (code == lighting::kPerKeyEffect) {
+            lighting::ShowKeyColours();
+        }
+    }
 }
 
 void LightingPanel::open() {
@@ -210,7 +235,8 @@ void LightingPanel::open() {
     lighting::writePanelOpenSetting(true);
     showToggle();
     lighting::ClearKeyColours();
-    showControlsOf(state.effect);
+    shownEffect_ = state.effect;
+    showEffect();
     if (state.effect == lighting::kPerKeyEffect) {
         lighting::ShowKeyColours();
     }
@@ -390,7 +416,10 @@ void LightingPanel::showEffectSettings() {
     }
     showMultiColour();
     showColourChoice(state.colourChoice >= 0 && state.colourChoice <= 3 ? state.colourChoice : 0);
-    showDirection(state.effect);
+    // The effect itself: its place in the list, its controls and where
+    // they sit (restoring the defaults changes it behind the list's back).
+    showEffect();
+    showColourFields();
 }
 
 void LightingPanel::showUserModeSettings() {
@@ -403,6 +432,28 @@ void LightingPanel::showUserModeSettings() {
         brush->setColour(static_cast<int>(state.brushColour & 0xFFFFFF));
     }
     showTool();
+    showColourFields();
+}
+
+lighting::Colour LightingPanel::editedColour() const {
+    const lighting::LightingState& state = lightingState();
+    return (state.effect == lighting::kPerKeyEffect ? state.brushColour : state.effectColour) &
+           0xFFFFFF;
+}
+
+void LightingPanel::showColourFields() {
+    const lighting::Colour colour = editedColour();
+    const std::uint8_t parts[] = {lighting::redOf(colour), lighting::greenOf(colour),
+                                  lighting::blueOf(colour)};
+    for (int i = 0; i < 3; ++i) {
+        if (auto* field = controlAs<QLineEdit>(panel::kRedField + i)) {
+            const QString text = QString::number(parts[i]);
+            if (field->text() != text) {
+                const QSignalBlocker quiet(field);
+                field->setText(text);
+            }
+        }
+    }
 }
 
 }  // namespace tavrinex::ui

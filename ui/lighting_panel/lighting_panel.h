@@ -91,6 +91,10 @@ class LightingPanel : public QObject, public lighting::LightingView {
     void showColourChoice(int choice);
     void showMultiColour();
     void showTool();
+    void showEffect();
+    void showColourFields();
+    lighting::Colour editedColour() const;
+    void applyEditedColour(lighting::Colour colour);
 
     void onToggle();
     void onEffectSelected(int position);
@@ -104,7 +108,7 @@ class LightingPanel : public QObject, public lighting::LightingView {
     void onTool(int controlId);
     void onUserModeSelected(int index);
     void onUserModeEdited(const QString& name);
-    void onColourField(int controlId, const QString& text);
+    void onColourFieldDone(int controlId);
 
     std::unique_ptr<LightingPanelHost> host_;
     std::vector<QPixmap> sliderPictures_;     // 0.bmp … 11.bmp
@@ -112,6 +116,7 @@ class LightingPanel : public QObject, public lighting::LightingView {
     std::array<QPointer<CPngButton>, lighting::kLightingButtonCount> keys_;
     lighting::PreviewFrame frame_;
     bool active_ = false;
+    int shownEffect_ = -1;  // the effect whose controls and keys the panel shows
 };
 
 }  // namespace tavrinex::ui

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "lighting/effect_list.h"
@@ -57,9 +58,11 @@ void LightingPanel::onEffectSelected(int position) {
     showDirection(code);
     lighting::SelectEffect(position);
     lighting::preview().restart();
+    shownEffect_ = lightingState().effect;
     if (isOpen()) {
-        showControlsOf(lightingState().effect);
+        showControlsOf(shownEffect_);
     }
+    showColourFields();  // the brush's or the effect's colour
 }
 
 void LightingPanel::onSlider(int controlId, int position) {
@@ -104,6 +107,7 @@ void LightingPanel::onEffectColour(int controlId, int colour) {
         }
     }
     showMultiColour();
+    showColourFields();
 }
 
 void LightingPanel::onMultiColour() {
@@ -125,6 +129,7 @@ void LightingPanel::onBrushColour(int colour) {
         chosenColour(controlAs<CSkinColorBtn>(panel::kBrushButton), colour);
     if (chosen) {
         lighting::ChangeBrushColour(*chosen);
+        showColourFields();
     }
 }
 
@@ -167,15 +172,44 @@ void LightingPanel::onUserModeEdited(const QString& name) {
     lighting::RenameUserMode(name.toStdString());
 }
 
-void LightingPanel::onColourField(int controlId, const QString& text) {
-    bool number = false;
-    const int value = text.toInt(&number);
-    if (!number || value <= kLargestFieldValue) {
+void LightingPanel::onColourFieldDone(int controlId) {
+    auto* field = controlAs<QLineEdit>(controlId);
+    const int part = controlId - panel::kRedField;
+    if (field == nullptr || part < 0 || part > 2) {
         return;
     }
-    if (auto* field = controlAs<QLineEdit>(controlId)) {
-        field->setText(QString::number(kLargestFieldValue));
+    bool number = false;
+    const int value = field->text().toInt(&number);
+    if (!number || value < 0 || value > kLargestFieldValue) {
+        // Refused: the field goes back to the colour's value, selected so
+        // that the person sees it was not taken.
+        showColourFields();
+        if (field->hasFocus()) {
+            field->selectAll();
+        }
+        return;
     }
+    const lighting::Colour old = editedColour();
+    std::uint8_t parts[] = {lighting::redOf(old), lighting::greenOf(old), lighting::blueOf(old)};
+    parts[part] = static_cast<std::uint8_t>(value);
+    const lighting::Colour colour = lighting::makeColour(parts[0], parts[1], parts[2]);
+    if (colour != old) {
+        applyEditedColour(colour);
+    }
+    showColourFields();  // "007" shows as 7
+}
+
+void LightingPanel::applyEditedColour(lighting::Colour colour) {
+    if (lightingState().effect == lighting::kPerKeyEffect) {
+        // As a brush colour chosen with the swatch.
+        lighting::ChangeBrushColour(colour);
+        if (auto* brush = controlAs<CSkinColorBtn>(panel::kBrushButton)) {
+            brush->setColour(static_cast<int>(colour));
+        }
+        return;
+    }
+    // As an effect colour chosen with either swatch.
+    onEffectColour(panel::kColourButtonB, static_cast<int>(colour));
 }
 
 }  // namespace tavrinex::ui
