@@ -5,6 +5,7 @@
 // colour fields set the edited colour on the panel and on the keyboard.
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -92,14 +93,18 @@ class LightingPanelX11Test : public QObject, private tavrinex::testing::MainWind
         return found;
     }
     QPoint centreOf(const QWidget* widget) { return widget->mapToGlobal(widget->rect().center()); }
-    // The pointer to global `point`, waited for until the window saw it.
+    // The pointer to global `point`, waited for until the X server has it
+    // there and, on the window's own surface, until the window saw it.
     bool pointTo(QPoint point) {
-        const int before = pointer_.moves;
         if (!run({"xdotool", "mousemove", number(point.x()), number(point.y())})) {
             return false;
         }
+        const QPoint local = window_->mapFromGlobal(point);
+        const QRegion shape =
+            window_->mask().isEmpty() ? QRegion(window_->rect()) : window_->mask();
+        const bool onWindow = shape.contains(local);
         return QTest::qWaitFor(
-            [&] { return pointer_.moves > before && pointer_.lastMove == point; });
+            [&] { return QCursor::pos() == point && (!onWindow || pointer_.lastMove == point); });
     }
     void selectEffect(int code) {
         const int position = lightingState().effectList.positionOf(code);
