@@ -512,6 +512,33 @@ class X11KeyEventsTest : public QObject, private tavrinex::testing::MainWindowFi
         QCOMPARE(keyboardEntryOfA(), expected);
     }
 
+    // While recording, a message box over the editor answers its own keys;
+    // the editor's keys are recorded.
+    void theRecorderLeavesAMessageBoxItsKeys() {
+        openEditorOnA([] {
+            const model::LockedImage image = model::workingImage();
+            model::MacroRecord macro;
+            macro.name = u"one";
+            macro.macroId = 1;
+            image->macros = {macro};
+        });
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        Tavrinex_DlgComposite& editor = *editor_;
+        editor.onPageButton(composite::kMacroPage);
+        editor.onRecord();
+        QVERIFY(editor.recording());
+        QVERIFY(answerMessageBox(kXReturn));
+        QVERIFY(editor.events().empty());
+        QVERIFY(focus(editor));
+        QVERIFY(tap(kXC));
+        QTRY_COMPARE(editor.events().size(), std::size_t{2});
+        QCOMPARE(editor.events()[0].key, model::KeyCode{0x2E});
+        editor.onRecord();
+        QVERIFY(!editor.recording());
+    }
+
     void recordingRealKeys_data() {
         QTest::addColumn<QStringList>("taps");
         QTest::addColumn<QString>("held");      // held until X repeats it
