@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QScreen>
 
+#include <initializer_list>
 #include <mutex>
 #include <utility>
 
@@ -84,6 +85,9 @@ void Tavrinex_DlgComposite::createComponents() {
         macro.eventButtons.push_back(button(id));
     }
     macroPage_ = std::make_unique<MacroPage>(macro, prompts_, [this] { setApplyEnabled(true); });
+    // The recorder takes the keys aimed at the editor; a message box or a
+    // menu over it keeps its own.
+    macroPage_->recorder().hook().setReceiver(this, KeyHook::Scope::Window);
 }
 
 std::string Tavrinex_DlgComposite::text(const char* key) const {
@@ -145,6 +149,7 @@ bool Tavrinex_DlgComposite::onInitDialog() {
     ++openCount_;
     loadImageSets();
     placeControls();
+    enableControlsForMode();
 
     fillLists();
     macroPage_->load();
@@ -214,6 +219,27 @@ void Tavrinex_DlgComposite::position() {
         return;
     }
     move(placeBeside(host_.keyButtonArea(request_.buttonId), size, screenSize));
+}
+
+void Tavrinex_DlgComposite::enableControlsForMode() {
+    // Set at every opening, both ways: a macro-only opening locks the other
+    // pages and Clear, and the next normal opening must find them free.
+    const bool normal = !request_.macroOnly;
+    const std::pair<int, bool> states[] = {
+        {kKeyPage, normal},   {kMediaPage, normal}, {kFunctionPage, normal},
+        {kClear, normal},     {kMacroPage, true},   {kOsk, true},
+        {kOk, true},          {kCancel, true},      {kTitle, false},
+        {kPagePicture, false}};
+    for (const auto& [id, enabled] : states) {
+        if (CPngButton* b = button(id)) {
+            b->setEnabled(enabled);
+            b->redraw();
+        }
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{kb_, mou_, mediaList_, functionList_, repeat_,
+                                                      recordDelaysBox_, eventList_}) {
+        w->setEnabled(true);
+    }
 }
 
 void Tavrinex_DlgComposite::setApplyEnabled(bool enabled) {
@@ -292,6 +318,9 @@ void Tavrinex_DlgComposite::showPage(bool atOpening) {
             b->setChecked(page == type, true);
         }
     }
+    if (key) {
+        keyCapture_->focusModeControl();
+    }
 }
 
 void Tavrinex_DlgComposite::onPageButton(int pageButton) {
@@ -315,11 +344,13 @@ void Tavrinex_DlgComposite::onPageButton(int pageButton) {
 
 void Tavrinex_DlgComposite::onKeyboardMode() {
     keyCapture_->showKeyboardMode(true);
+    keyCapture_->focusModeControl();
     pendingType_ = Type::KeyRemap;
 }
 
 void Tavrinex_DlgComposite::onMouseMode() {
     keyCapture_->showKeyboardMode(false);
+    keyCapture_->focusModeControl();
     pendingType_ = Type::KeyRemap;
 }
 
@@ -328,6 +359,7 @@ void Tavrinex_DlgComposite::onClear() {
     if (pendingType_ == Type::KeyRemap) {
         pendingType_ = Type::Default;
         keyCapture_->clearKey();
+        keyCapture_->focusModeControl();
     }
 }
 

@@ -126,6 +126,7 @@ class Tavrinex_DlgComposite : public CBaseDialog, public KeyEditor {
     void fillLists();
     void connectControls();
     // Pages.
+    void enableControlsForMode();
     void showPage(bool atOpening);
     void setApplyEnabled(bool enabled);
     void showPagePicture(model::KeyFunctionType page);

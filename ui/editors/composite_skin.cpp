@@ -241,11 +241,6 @@ void Tavrinex_DlgComposite::placeControls() {
             apply->setEnabled(true);
         }
     }
-    if (request_.macroOnly) {
-        for (int id : {kKeyPage, kMediaPage, kFunctionPage, kTitle, kClear}) {
-            button(id)->setEnabled(false);
-        }
-    }
 }
 
 void Tavrinex_DlgComposite::showPagePicture(model::KeyFunctionType page) {

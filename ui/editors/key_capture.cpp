@@ -14,7 +14,11 @@ namespace tavrinex::ui {
 KeyCapture::KeyCapture(const Controls& controls, std::function<void()> captured)
     : controls_(controls),
       captured_(std::move(captured)),
-      hook_([this](const KeyStroke& stroke) { return captureKey(stroke); }) {}
+      hook_([this](const KeyStroke& stroke) { return captureKey(stroke); }) {
+    // Only the field's keys are taken: a message box, a menu or a list
+    // with the keyboard keeps its own.
+    hook_.setReceiver(controls_.keyField, KeyHook::Scope::Widget);
+}
 
 KeyCapture::~KeyCapture() {
     hook_.remove();
@@ -23,6 +27,7 @@ KeyCapture::~KeyCapture() {
 void KeyCapture::reset() {
     capturedKey_ = 0;
     controls_.keyField->clear();  // nothing of the last opening's key shows
+    showKeyboardMode(true);
 }
 
 void KeyCapture::showCapturedKey() {
@@ -50,6 +55,12 @@ void KeyCapture::showKeyboardMode(bool keyboard) {
 void KeyCapture::clearKey() {
     controls_.keyField->clear();
     showKeyboardMode(true);
+}
+
+void KeyCapture::focusModeControl() {
+    QWidget* control = mouseMode_ ? static_cast<QWidget*>(controls_.mouseList)
+                                  : static_cast<QWidget*>(controls_.keyField);
+    control->setFocus(Qt::OtherFocusReason);
 }
 
 int KeyCapture::mouseIndex() const {

@@ -1,5 +1,5 @@
 #pragma once
-// The key editor's single-key page: the key pressed while it shows becomes
+// The key editor's single-key page: the key pressed in its field becomes
 // the key's new function (KB), or a mouse function is picked from its list
 // (MOU).
 
@@ -30,7 +30,7 @@ class KeyCapture {
     KeyCapture(const KeyCapture&) = delete;
     KeyCapture& operator=(const KeyCapture&) = delete;
 
-    // A new opening: no key taken, the field empty.
+    // A new opening: no key taken, the field empty, KB chosen.
     void reset();
     void setCapturedKey(model::KeyCode key) { capturedKey_ = key; }
     // Shows the taken key: in the field, or as the mouse function it is.
@@ -39,6 +39,9 @@ class KeyCapture {
     void showKeyboardMode(bool keyboard);
     // No key: the field empty, KB chosen.
     void clearKey();
+    // Gives the keyboard to the chosen mode's control: the field, whose
+    // keys are taken, or the mouse list, which the arrow keys move.
+    void focusModeControl();
 
     // The key hook's handler; true swallows the key.
     bool captureKey(const KeyStroke& stroke);

@@ -1,5 +1,7 @@
+// Key strokes from Qt key events, and which events the key hook takes.
 #include "ui/editors/key_hook.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
@@ -47,15 +49,41 @@ void KeyHook::remove() {
     installed_ = false;
 }
 
+void KeyHook::setReceiver(QWidget* receiver, Scope scope) {
+    hasReceiver_ = true;
+    receiver_ = receiver;
+    scope_ = scope;
+}
+
+bool KeyHook::aimedAtReceiver(const QObject* watched) const {
+    if (!hasReceiver_) {
+        return true;
+    }
+    if (receiver_ == nullptr) {
+        return false;
+    }
+    if (scope_ == Scope::Widget) {
+        return watched == receiver_;
+    }
+    // A message box, a menu or a list's drop-down is a window of its own,
+    // even when the receiver's window is its parent.
+    return static_cast<const QWidget*>(watched)->window() == receiver_->window();
+}
+
 bool KeyHook::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ContextMenu) {
         return false;
     }
     // A key event reaches the window first and then its widgets, parent by
     // parent while nobody takes it; the widgets' turn is where it counts
     // once, and swallowing it there ends its way.
-    if (!watched->isWidgetType()) {
+    if (!watched->isWidgetType() || !aimedAtReceiver(watched)) {
         return false;
+    }
+    if (type == QEvent::ContextMenu) {
+        return hasReceiver_ &&
+               static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
     }
     const std::optional<KeyStroke> stroke = keyStrokeFromEvent(*static_cast<QKeyEvent*>(event));
     return stroke && handler_(*stroke);

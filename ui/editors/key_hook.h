@@ -4,6 +4,7 @@
 // the key editor captures keys and records macros with.
 
 #include <QObject>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "model/key_tables.h"
 
 class QKeyEvent;
+class QWidget;
 
 namespace tavrinex::ui {
 
@@ -30,13 +32,18 @@ inline constexpr std::uint32_t kNumLockModifier = 0x10;
 // key tables read. Nothing for an event without a native scan code.
 std::optional<KeyStroke> keyStrokeFromEvent(const QKeyEvent& event);
 
-// While installed, hands every key press and release of the application
-// to its handler, which returns true to swallow the event.
+// While installed, hands the key presses and releases of the application
+// to its handler, which returns true to swallow the event. With a receiver
+// it hands on only the events aimed at that widget (or at a widget of its
+// window): the keys of a message box, a menu or a drop-down list over it
+// stay theirs. A context menu the keyboard asks of the receiver is
+// swallowed as well, since its Menu key is the hook's.
 class KeyHook : public QObject {
     Q_OBJECT
 
   public:
     using Handler = std::function<bool(const KeyStroke&)>;
+    enum class Scope { Widget, Window };
 
     explicit KeyHook(Handler handler, QObject* parent = nullptr);
     ~KeyHook() override;
@@ -45,13 +52,21 @@ class KeyHook : public QObject {
     void install();
     void remove();
     bool installed() const { return installed_; }
+    // Only key events aimed at `receiver` (Widget) or at a widget of its
+    // window (Window); none set: every widget's.
+    void setReceiver(QWidget* receiver, Scope scope);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    bool aimedAtReceiver(const QObject* watched) const;
+
     Handler handler_;
     bool installed_ = false;
+    bool hasReceiver_ = false;
+    QPointer<QWidget> receiver_;
+    Scope scope_ = Scope::Widget;
 };
 
 }  // namespace tavrinex::ui

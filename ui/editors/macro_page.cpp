@@ -97,6 +97,7 @@ void MacroPage::connectControls() {
 void MacroPage::load() {
     controls_.repeat->setText(QStringLiteral("1"));
     recorder_.markStopped();
+    showRecording(false);  // the macro controls free, whatever the last opening left
     fillMacroList();
 }
 
