@@ -279,6 +279,16 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "MACRO_ACTION_ERR_MODIFY", TextArgument::None},
     // Profile manager
     {TextSection::Text, "PROFILE_NEW", TextArgument::None},
+    // Pending changes at exit and across an unplug; backup and restore
+    {TextSection::Text, "EXIT_PENDING_PROMPT", TextArgument::None},
+    {TextSection::Text, "KEYBOARD_GONE_PENDING", TextArgument::None},
+    {TextSection::Text, "KEYBOARD_GONE_EDITOR", TextArgument::None},
+    {TextSection::Text, "KEYBOARD_BACK_PENDING", TextArgument::None},
+    {TextSection::Text, "KEYBOARD_BACK_OTHER_PROFILE", TextArgument::None},
+    {TextSection::Text, "BACKUP_DONE", TextArgument::String},
+    {TextSection::Text, "RESTORE_CONFIRM", TextArgument::String},
+    {TextSection::Text, "RESTORE_DONE", TextArgument::String},
+    {TextSection::Text, "RESTORE_WRITE_FAILED", TextArgument::String},
     // Labels of the main window's lighting area
     {TextSection::Light, "Deng", TextArgument::None},
     {TextSection::Light, "Light", TextArgument::None},

@@ -35,6 +35,12 @@ platform::PromptAnswer StderrPrompts::showMessage(const platform::MessageRequest
         case platform::MessageButtons::YesNo:
             return request.defaultButton == 0 ? platform::PromptAnswer::Yes
                                               : platform::PromptAnswer::No;
+        case platform::MessageButtons::YesNoCancel:
+            if (request.defaultButton == 0) {
+                return platform::PromptAnswer::Yes;
+            }
+            return request.defaultButton == 1 ? platform::PromptAnswer::No
+                                              : platform::PromptAnswer::Cancel;
     }
     return platform::PromptAnswer::Cancel;
 }

@@ -5,6 +5,7 @@
 #include "app/language_texts.h"
 #include "model/config_image.h"
 #include "model/configuration_io.h"
+#include "model/configuration_outcome.h"
 #include "model/image_file.h"
 #include "model/key_button_marks.h"
 #include "model/model_ui.h"
@@ -37,11 +38,13 @@ void BackupProfiles() {
     }
     // A missing folder, no permission, a full disk: the backup does not
     // exist, and the person must know it.
-    const LockedImage image = workingImage();
-    if (!saveImageFileChecked(*file, false).ok()) {
-        showTextMessage(
-            platform::formatText(GetText("PROFILE_SAVE_FAILED", language), file->string()));
+    bool saved = false;
+    {
+        const LockedImage image = workingImage();
+        saved = saveImageFileChecked(*file, false).ok();
     }
+    showTextMessage(platform::formatText(
+        GetText(saved ? "BACKUP_DONE" : "PROFILE_SAVE_FAILED", language), file->string()));
 }
 
 void RestoreProfiles() {
@@ -53,8 +56,16 @@ void RestoreProfiles() {
     if (!file) {
         return;
     }
+    const int language = GetLanguageIndex();
     if (ValidateImageFile(*file) <= 0) {
-        showTextMessage(GetText("MAIN_PROMPT_INPORT", GetLanguageIndex()));
+        showTextMessage(GetText("MAIN_PROMPT_INPORT", language));
+        return;
+    }
+    // All three profiles on the keyboard are replaced: the person says so
+    // first (No is the default).
+    if (prompts->showMessage(
+            {platform::formatText(GetText("RESTORE_CONFIRM", language), file->string()), "",
+             platform::MessageButtons::YesNo, 1, false}) != platform::PromptAnswer::Yes) {
         return;
     }
     ConfigurationOutcome written;
@@ -70,7 +81,13 @@ void RestoreProfiles() {
     if (PendingChanges* pending = modelUi().pending) {
         pending->setChangesPending(!written.ok());
     }
-    showWriteFailure(written);
+    if (written.ok()) {
+        showTextMessage(platform::formatText(GetText("RESTORE_DONE", language), file->string()));
+    } else if (written.step != ConfigurationStep::MacroCapacity) {  // that one said why itself
+        showTextMessage(platform::formatText(GetText("RESTORE_WRITE_FAILED", language),
+                                             configurationStepText(written, language)),
+                        true);
+    }
 }
 
 }  // namespace tavrinex::model

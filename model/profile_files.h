@@ -3,12 +3,14 @@
 
 namespace tavrinex::model {
 
-// Asks for a file to save to and writes the working image there.
+// Asks for a file to save to, writes the working image there and says
+// whether that worked.
 void BackupProfiles();
 
-// Asks for a profile file, checks it, loads it into the working image and
-// the scratch file and writes all three profiles to the keyboard. A file
-// that fails the check changes nothing and says so.
+// Asks for a profile file, checks it, asks before replacing what the
+// keyboard holds, loads it into the working image and the scratch file and
+// writes all three profiles to the keyboard; then says whether that worked.
+// A file that fails the check, or a "No", changes nothing.
 void RestoreProfiles();
 
 }  // namespace tavrinex::model

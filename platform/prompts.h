@@ -8,7 +8,9 @@
 
 namespace tavrinex::platform {
 
-enum class MessageButtons { Ok, OkCancel, YesNo };
+// YesNoCancel is the three-way question about pending work: Yes applies it,
+// No discards it, Cancel does neither and goes back.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 
 // The answer to a message box, numbered as the Windows dialog results.
 enum class PromptAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
@@ -17,7 +19,8 @@ struct MessageRequest {
     std::string text;
     std::string caption;
     MessageButtons buttons = MessageButtons::Ok;
-    // 0: the first button is the default, 1: the second (No, Cancel).
+    // 0: the first button is the default, 1: the second (No, Cancel),
+    // 2: the third (Cancel of YesNoCancel).
     int defaultButton = 0;
     bool topmost = false;
 };

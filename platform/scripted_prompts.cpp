@@ -21,10 +21,12 @@ std::vector<std::string> ScriptedPrompts::messageTexts() const {
 
 PromptAnswer ScriptedPrompts::showMessage(const MessageRequest& request) {
     shown_.push_back({Shown::Kind::Message, request, {}, 0});
-    const PromptAnswer cancelled =
-        request.buttons == MessageButtons::YesNo
-            ? PromptAnswer::No
-            : (request.buttons == MessageButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel);
+    PromptAnswer cancelled = PromptAnswer::Cancel;  // OkCancel, YesNoCancel
+    if (request.buttons == MessageButtons::YesNo) {
+        cancelled = PromptAnswer::No;
+    } else if (request.buttons == MessageButtons::Ok) {
+        cancelled = PromptAnswer::Ok;
+    }
     if (script_.empty() || !std::holds_alternative<PromptAnswer>(script_.front())) {
         fail("unscripted message box: \"" + request.text + "\"");
         return cancelled;

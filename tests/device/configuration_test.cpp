@@ -166,16 +166,33 @@ TEST_F(Configuration, BackupAndRestore) {
     workingImage()->profileBlock(2)[0x1E] = record(KeyFunctionType::Media, 3);
     workingImage()->macros = {macro(u"m", 1, 2)};
     const auto file = folder_ / "backup.fwc";
+    const int language = GetLanguageIndex();
     prompts_.answerFile(file);
+    prompts_.answerMessage(platform::PromptAnswer::Ok);
     BackupProfiles();
     EXPECT_EQ(TempFolder::read(file).size(), kHeaderBlockSize + kMacroRecordSize);
+    EXPECT_EQ(prompts_.messageTexts().back(),
+              platform::formatText(GetText("BACKUP_DONE", language), file.string()));
+
+    // A restore answered No changes nothing.
+    keyboard().clearLog();
+    prompts_.answerFile(file);
+    prompts_.answerMessage(platform::PromptAnswer::No);
+    RestoreProfiles();
+    EXPECT_EQ(prompts_.messageTexts().back(),
+              platform::formatText(GetText("RESTORE_CONFIRM", language), file.string()));
+    EXPECT_EQ(keyboard().outputReportCount(), 0u);
 
     // A valid file: all three profiles written, nothing left to apply.
     DiscardWorkingImage();
     BuildEmptyImage(nullptr);
     TempFolder::writeAt(scratchFilePath(), "");
     prompts_.answerFile(file);
+    prompts_.answerMessage(platform::PromptAnswer::Yes);
+    prompts_.answerMessage(platform::PromptAnswer::Ok);
     RestoreProfiles();
+    EXPECT_EQ(prompts_.messageTexts().back(),
+              platform::formatText(GetText("RESTORE_DONE", language), file.string()));
     EXPECT_EQ(marks_.pending_, false);
     EXPECT_EQ(workingImage()->profileBlock(2)[0x1E].value, 3u);
     EXPECT_EQ(TempFolder::read(scratchFilePath()).size(), kHeaderBlockSize + kMacroRecordSize);
@@ -199,10 +216,11 @@ TEST_F(Configuration, BackupAndRestore) {
     prompts_.answerFile(file);
     prompts_.answerMessage(platform::PromptAnswer::Ok);
     prompts_.answerMessage(platform::PromptAnswer::Ok);
+    const std::size_t shownBefore = prompts_.messageTexts().size();
     RestoreProfiles();
     const auto texts = prompts_.messageTexts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_NE(texts[0].find(file.string()), std::string::npos);
+    ASSERT_EQ(texts.size(), shownBefore + 2);
+    EXPECT_NE(texts[shownBefore].find(file.string()), std::string::npos);
     EXPECT_EQ(keyboard().outputReportCount(), 0u);
     EXPECT_EQ(before, (std::vector{area(HIDSERV_AREA_KEY_TABLES), area(HIDSERV_AREA_MACROS)}));
 
@@ -468,16 +486,20 @@ TEST_F(ConfigurationFaults, AMacroAreaLeftHalfWrittenIsNeverShownAsTheConfigurat
 TEST_F(ConfigurationFaults, ARestoreThatCannotBeWrittenStaysPendingAndSaysSo) {
     const auto file = folder_ / "backup.fwc";
     prompts_.answerFile(file);
+    prompts_.answerMessage(platform::PromptAnswer::Ok);
     BackupProfiles();
     keyboard().clearLog();
     ASSERT_EQ(keyboard().injectFaultAfter(HIDSERV_FAULT_ERROR_STATUS, 3, 0xFF, 3), 1);
     prompts_.answerFile(file);
+    prompts_.answerMessage(platform::PromptAnswer::Yes);
     prompts_.answerMessage(platform::PromptAnswer::Ok);
     RestoreProfiles();
     EXPECT_EQ(marks_.pending_, true);
-    ASSERT_EQ(prompts_.messageTexts().size(), 1u);
-    EXPECT_NE(prompts_.messageTexts()[0].find(GetText("CONFIG_STEP_MACROS", GetLanguageIndex())),
-              std::string::npos);
+    const int language = GetLanguageIndex();
+    ASSERT_EQ(prompts_.messageTexts().size(), 3u);
+    EXPECT_EQ(prompts_.messageTexts()[2],
+              platform::formatText(GetText("RESTORE_WRITE_FAILED", language),
+                                   GetText("CONFIG_STEP_MACROS", language)));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The key map and the profile bar of the real main window on the virtual
 // keyboard: which key the editor is opened on, painting, the page setting,
-// switching profiles with and without pending changes, Apply, the report
-// rate and restore defaults. The keyboard's memory is checked after each.
+// switching profiles with and without pending changes, Apply (also on a
+// keyboard that refuses it), the report rate, restore defaults, backup and
+// restore. The keyboard's memory is checked after each.
 #include <QApplication>
 #include <QTest>
 
@@ -16,8 +17,10 @@
 #include "hidserv/hidserv_virtual.h"
 #include "lighting/lighting_state.h"
 #include "model/config_image.h"
+#include "model/image_file.h"
 #include "model/model_ui.h"
 #include "platform/scripted_prompts.h"
+#include "platform/text_format.h"
 #include "support/private_home.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "virtual_keyboard_access.h"
@@ -36,6 +39,9 @@ struct FakeEditor : KeyEditor {
     std::vector<KeyEditorRequest> requests;
     int open = 0;
 };
+
+constexpr int kCommandRestore = 32776;  // the backup menu's commands
+constexpr int kCommandBackup = 32777;
 
 // One command the keyboard received: code, offset, payload.
 struct Sent {
@@ -156,12 +162,32 @@ class ProfileBarTest : public QObject, private tavrinex::testing::MainWindowFixt
     }
 
     void pendingChangesAreAppliedOrDroppedBeforeASwitch() {
-        // Yes: the change goes to the keyboard, then profile 1 is active.
         {
             const model::LockedImage image = model::workingImage();
             image->profileBlock(0)[0x1E].type = 1;  // A disabled
         }
         window_->setChangesPending(true);
+        // Cancel: no switch, nothing written, the change still pending and
+        // the active profile's lighting shown again.
+        const std::vector<std::uint8_t> before = area(HIDSERV_AREA_KEY_TABLES);
+        prompts_->answerMessage(platform::PromptAnswer::Cancel);
+        click(id::kProfile1 + 1);
+        QCOMPARE(prompts_->shown().back().message.text,
+                 GetText("PROFILE_SELECT_PROMPT", GetLanguageIndex()));
+        QCOMPARE(prompts_->shown().back().message.buttons, platform::MessageButtons::YesNoCancel);
+        QCOMPARE(prompts_->shown().back().message.defaultButton, 2);
+        QCOMPARE(area(HIDSERV_AREA_SETTINGS).at(10), std::uint8_t{0});
+        QCOMPARE(area(HIDSERV_AREA_KEY_TABLES), before);
+        QVERIFY(window_->changesPending());
+        QVERIFY(window_->button(id::kProfile1)->isChecked());
+        QVERIFY(!window_->button(id::kProfile1 + 1)->isChecked());
+        QCOMPARE(lighting::lightingState().shownProfile, 0);
+        {
+            const model::LockedImage image = model::workingImage();
+            QCOMPARE(int{image->profileBlock(0)[0x1E].type}, 1);
+        }
+
+        // Yes: the change goes to the keyboard, then profile 1 is active.
         prompts_->answerMessage(platform::PromptAnswer::Yes);
         click(id::kProfile1 + 1);
         QCOMPARE(prompts_->messageTexts().back(),
@@ -239,6 +265,116 @@ class ProfileBarTest : public QObject, private tavrinex::testing::MainWindowFixt
         QCOMPARE(prompts_->messageTexts().size(), std::size_t{3});
         QVERIFY(area(HIDSERV_AREA_KEY_TABLES) != tables);
         QCOMPARE(area(HIDSERV_AREA_KEY_TABLES).at(19 * 3), std::uint8_t{0});  // A disabled
+    }
+
+    // Apply ends in one of two ways the person can see: the change is on
+    // the keyboard and Apply is off, or a message says which step failed and
+    // the change stays. A keyboard refusing every command is the second; a
+    // missing scratch file (a first read failed) does not stop the first.
+    void applyEndsWrittenOrTold_data() {
+        QTest::addColumn<bool>("refusing");
+        QTest::addColumn<bool>("scratchMissing");
+        QTest::newRow("refusing keyboard") << true << false;
+        QTest::newRow("no scratch file yet") << false << true;
+    }
+    void applyEndsWrittenOrTold() {
+        QFETCH(bool, refusing);
+        QFETCH(bool, scratchMissing);
+        {
+            const model::LockedImage image = model::workingImage();
+            image->profileBlock(0)[0x1E].type = 1;  // A disabled
+        }
+        window_->setChangesPending(true);
+        const std::vector<std::uint8_t> tables = area(HIDSERV_AREA_KEY_TABLES);
+        if (scratchMissing) {
+            std::filesystem::remove(model::scratchFilePath());
+        }
+        if (refusing) {
+            QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_ERROR_STATUS, 1000, 0xFE, 0), 1);
+            prompts_->answerMessage(platform::PromptAnswer::Ok);
+        }
+        click(id::kApply);
+        keyboard_->injectFaultAfter(HIDSERV_FAULT_NONE, 0, 0, 0);
+        const int language = GetLanguageIndex();
+        if (refusing) {
+            QCOMPARE(prompts_->messageTexts(), std::vector<std::string>{platform::formatText(
+                                                   GetText("CONFIG_WRITE_FAILED", language),
+                                                   GetText("CONFIG_STEP_BEGIN", language))});
+            QVERIFY(window_->changesPending());
+            QVERIFY(window_->button(id::kApply)->isEnabled());
+            QCOMPARE(area(HIDSERV_AREA_KEY_TABLES), tables);
+        } else {
+            QVERIFY(prompts_->shown().empty());
+            QVERIFY(!window_->changesPending());
+            QVERIFY(!window_->button(id::kApply)->isEnabled());
+            QCOMPARE(area(HIDSERV_AREA_KEY_TABLES).at(19 * 3), std::uint8_t{0});
+            QVERIFY(std::filesystem::exists(model::scratchFilePath()));
+        }
+    }
+
+    // Backup and restore from the window's menu: each says that it worked,
+    // restore asks before replacing the keyboard's configuration, and a
+    // refused restore says so.
+    void backupAndRestoreTellHowTheyWent() {
+        const int language = GetLanguageIndex();
+        const std::filesystem::path file = perUserFolder() / "backup test.fwc";
+        {
+            const model::LockedImage image = model::workingImage();
+            image->profileBlock(2)[0x1E].type = 1;  // A of profile 3 disabled
+        }
+        prompts_->answerFile(file);
+        prompts_->answerMessage(platform::PromptAnswer::Ok);
+        window_->profileBar().runMenuCommand(kCommandBackup);
+        QCOMPARE(prompts_->messageTexts().back(),
+                 platform::formatText(GetText("BACKUP_DONE", language), file.string()));
+        QVERIFY(std::filesystem::exists(file));
+
+        const std::vector<std::uint8_t> tables = area(HIDSERV_AREA_KEY_TABLES);
+        QVERIFY(tables.at(2 * 378 + 19 * 3) != 0);
+        struct Case {
+            const char* what;
+            platform::PromptAnswer answer;
+            bool refusing;
+            std::string told;  // after the question; empty: nothing
+            bool written;
+        };
+        const Case cases[] = {
+            {"No", platform::PromptAnswer::No, false, "", false},
+            {"Yes, refused", platform::PromptAnswer::Yes, true,
+             platform::formatText(GetText("RESTORE_WRITE_FAILED", language),
+                                  GetText("CONFIG_STEP_BEGIN", language)),
+             false},
+            {"Yes", platform::PromptAnswer::Yes, false,
+             platform::formatText(GetText("RESTORE_DONE", language), file.string()), true},
+        };
+        for (const Case& c : cases) {
+            const std::size_t shown = prompts_->shown().size();
+            prompts_->answerFile(file);
+            prompts_->answerMessage(c.answer);
+            if (!c.told.empty()) {
+                prompts_->answerMessage(platform::PromptAnswer::Ok);
+            }
+            if (c.refusing) {
+                QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_ERROR_STATUS, 1000, 0xFE, 0), 1);
+            }
+            window_->profileBar().runMenuCommand(kCommandRestore);
+            keyboard_->injectFaultAfter(HIDSERV_FAULT_NONE, 0, 0, 0);
+            QVERIFY2(prompts_->scriptFinished(), c.what);
+            const platform::MessageRequest& question = prompts_->shown().at(shown + 1).message;
+            QCOMPARE(question.text,
+                     platform::formatText(GetText("RESTORE_CONFIRM", language), file.string()));
+            QCOMPARE(question.buttons, platform::MessageButtons::YesNo);
+            QCOMPARE(question.defaultButton, 1);
+            QCOMPARE(prompts_->shown().size(), shown + (c.told.empty() ? 2 : 3));
+            if (!c.told.empty()) {
+                QCOMPARE(prompts_->shown().back().message.text, c.told);
+            }
+            QCOMPARE(area(HIDSERV_AREA_KEY_TABLES).at(2 * 378 + 19 * 3) == 0, c.written);
+            if (!c.written) {
+                QCOMPARE(area(HIDSERV_AREA_KEY_TABLES), tables);
+            }
+        }
+        QVERIFY(!window_->changesPending());
     }
 
     void theReportRateIsOneWriteOfTheShownProfile() {

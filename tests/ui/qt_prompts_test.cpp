@@ -162,6 +162,12 @@ class QtPromptsTest : public QObject {
         QTest::newRow("ok/cancel, escaped")
             << MessageButtons::OkCancel << 0 << QMessageBox::NoButton << QMessageBox::Ok
             << PromptAnswer::Cancel;
+        QTest::newRow("yes/no/cancel, Cancel the default, No clicked")
+            << MessageButtons::YesNoCancel << 2 << QMessageBox::No << QMessageBox::Cancel
+            << PromptAnswer::No;
+        QTest::newRow("yes/no/cancel, escaped")
+            << MessageButtons::YesNoCancel << 0 << QMessageBox::NoButton << QMessageBox::Yes
+            << PromptAnswer::Cancel;
         QTest::newRow("ok only, second default asked")
             << MessageButtons::Ok << 1 << QMessageBox::Ok << QMessageBox::Ok << PromptAnswer::Ok;
     }
@@ -214,7 +220,9 @@ class QtPromptsTest : public QObject {
         QVERIFY(seen->onTop);
         QCOMPARE(seen->defaultButton, expectedDefault);
         const QMessageBox::StandardButtons expectedButtons =
-            buttons == MessageButtons::YesNo      ? QMessageBox::Yes | QMessageBox::No
+            buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+            : buttons == MessageButtons::YesNoCancel
+                ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
             : buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
                                                   : QMessageBox::StandardButtons(QMessageBox::Ok);
         QCOMPARE(seen->buttons, expectedButtons);

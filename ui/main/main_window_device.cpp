@@ -3,6 +3,8 @@
 #include <QThread>
 
 #include "app/app_shared.h"
+#include "app/language_texts.h"
+#include "device/transport.h"
 #include "ui/main/tavrinex_dlg.h"
 
 namespace tavrinex::ui {
@@ -26,10 +28,50 @@ void CTavrinexDlg::showBank(int bank) {
 
 void CTavrinexDlg::profileChanged() {
     calls_.runAndWait([this] { profileBar_.onKeyboardArrived(); });
+    // The window comes back, and kept changes are offered, once the worker
+    // is free again: a question must not hold up the keyboard's arrival.
+    calls_.post([this] { keyboardReturned(); });
 }
 
 void CTavrinexDlg::closeEditors() {
-    calls_.runAndWait([this] { closeEditorsHere(); });
+    calls_.runAndWait([this] { keyboardWent(); });
+}
+
+void CTavrinexDlg::keyboardWent() {
+    // A window on screen comes back with the keyboard, so that the person
+    // sees what became of the work in it.
+    reopenOnReturn_ = reopenOnReturn_ || isVisible();
+    const bool editing = keyEditor_ != nullptr && keyEditor_->openCount() > 0;
+    const bool pending = changesPending();
+    profileBar_.holdPendingChanges();
+    closeEditorsHere();
+    hide();  // before the message below, which must not hide with it
+    if (!editing && !pending) {
+        return;
+    }
+    const int language = GetLanguageIndex();
+    std::string text;
+    if (editing) {
+        text = GetText("KEYBOARD_GONE_EDITOR", language);
+    }
+    if (pending) {
+        text += (text.empty() ? "" : "\n\n") + GetText("KEYBOARD_GONE_PENDING", language);
+    }
+    // Told once this call has returned: the worker does not wait for it.
+    calls_.post([this, text] {
+        prompts_.showMessage({text, "", platform::MessageButtons::Ok, 0, false});
+    });
+}
+
+void CTavrinexDlg::keyboardReturned() {
+    if (device::AttachedKeyboardCount() <= 0) {
+        return;  // gone again before this ran
+    }
+    if (reopenOnReturn_ || profileBar_.holdsChanges()) {
+        reopenOnReturn_ = false;
+        tray_.showWindow();
+    }
+    profileBar_.offerHeldChanges();
 }
 
 void CTavrinexDlg::requestOpen() {

@@ -293,7 +293,10 @@ void CTavrinexDlg::connectButtons() {
     };
     onClick(id::kOk, [this] {
         onApply();
-        hide();
+        // A failed write was told and stays pending: the window stays open.
+        if (!changesPending()) {
+            hide();
+        }
     });
     onClick(id::kCancel, [this] { hide(); });
     onClick(id::kHelp, [this] { openHelp(); });

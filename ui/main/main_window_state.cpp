@@ -58,7 +58,28 @@ void CTavrinexDlg::closeEditorsHere() {
     }
 }
 
+bool CTavrinexDlg::settlePendingChangesBeforeExit() {
+    if (!changesPending()) {
+        return true;
+    }
+    // Cancel is the default: Enter neither writes nor drops anything.
+    switch (prompts_.showMessage({GetText("EXIT_PENDING_PROMPT", GetLanguageIndex()), "",
+                                  platform::MessageButtons::YesNoCancel, 2, true})) {
+        case platform::PromptAnswer::Yes:
+            onApply();
+            // A failed write was told and the changes stay: no exit.
+            return !changesPending();
+        case platform::PromptAnswer::No:
+            return true;  // the exit discards the working image
+        default:
+            return false;
+    }
+}
+
 void CTavrinexDlg::exitApplication() {
+    if (!settlePendingChangesBeforeExit()) {
+        return;
+    }
     hide();
     if (about_) {
         about_->close();

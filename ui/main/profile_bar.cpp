@@ -20,6 +20,7 @@
 #include "model/key_button_marks.h"
 #include "model/profile_files.h"
 #include "platform/prompts.h"
+#include "platform/text_format.h"
 #include "ui/controls/placement.h"
 #include "ui/controls/skin_picture.h"
 #include "ui/editors/editor_interfaces.h"
@@ -37,6 +38,8 @@ constexpr int kCommandBackup = 32777;
 ProfileBar::ProfileBar(ProfileBarHost& host) : host_(host) {
     connect(&busyTimer_, &QTimer::timeout, this, [this] { showBusyFrame(); });
 }
+
+ProfileBar::~ProfileBar() = default;
 
 void ProfileBar::connectButtons() {
     for (int p = 0; p < 3; ++p) {
@@ -81,10 +84,14 @@ int ProfileBar::selectProfile(int profile) {
         host_.profileManager() != nullptr && host_.profileManager()->listChanged();
     if ((listChanged || changesPending_) && !askingProfileQuestion_) {
         askingProfileQuestion_ = true;
+        // Cancel is the default: Enter neither writes nor drops anything.
         const platform::PromptAnswer answer =
             host_.prompts().showMessage({GetText("PROFILE_SELECT_PROMPT", language), "",
-                                         platform::MessageButtons::YesNo, 1, false});
+                                         platform::MessageButtons::YesNoCancel, 2, false});
         askingProfileQuestion_ = false;
+        if (answer != platform::PromptAnswer::Yes && answer != platform::PromptAnswer::No) {
+            return 0;  // the switch is called off; the changes stay pending
+        }
         if (answer == platform::PromptAnswer::Yes) {
             onApply();
             if (changesPending_) {
@@ -107,6 +114,7 @@ int ProfileBar::selectProfile(int profile) {
             manager->markActiveRow(profile);
         }
     }
+    activeProfile_ = profile;
     {
         const model::LockedImage image = model::workingImage();
         model::refreshKeyButtons();
@@ -131,6 +139,7 @@ void ProfileBar::onProfileButton(int profile) {
         return;
     }
     if (selectProfile(profile) == 0) {
+        showActiveLighting();
         return;
     }
     for (int p = 0; p < 3; ++p) {
@@ -143,6 +152,17 @@ void ProfileBar::onProfileButton(int profile) {
             b->redraw();
         }
     }
+}
+
+void ProfileBar::showActiveLighting() {
+    const int active = device::GetCurrentProfile();
+    lighting::LightingState& state = lighting::lightingState();
+    if (active < 0 || active > 2 || state.shownProfile == active) {
+        return;
+    }
+    state.shownProfile = active;
+    lighting::LoadLighting();
+    host_.refreshLighting();
 }
 
 void ProfileBar::updateProfileCaption() {
@@ -187,14 +207,28 @@ void ProfileBar::onApply() {
     showBusy(true);
     QCoreApplication::processEvents();
     if (changesPending_) {
-        const model::LockedImage image = model::workingImage();
-        const int saved = model::SaveScratchFile(false);
-        const model::ConfigurationOutcome written = model::MakeSnapshotAndWrite(false);
-        if (saved != 0 && written.ok()) {
-            setChangesPending(false);
+        bool saved = true;
+        model::ConfigurationOutcome written;
+        {
+            const model::LockedImage image = model::workingImage();
+            written = model::MakeSnapshotAndWrite(false);
+            // The scratch file is what the keyboard holds (a discard reads it
+            // back): it follows only a write that succeeded, and is made when
+            // it is missing (a first read that failed left none).
+            if (written.ok()) {
+                saved = model::SaveImageFile(model::scratchFilePath(), false) != 0;
+            }
         }
+        // Whether the changes still wait depends on the keyboard alone.
+        setChangesPending(!written.ok());
         // A failed write keeps the changes pending and says which step failed.
         model::showWriteFailure(written);
+        if (!saved) {
+            host_.prompts().showMessage(
+                {platform::formatText(GetText("PROFILE_SAVE_FAILED", GetLanguageIndex()),
+                                      model::scratchFilePath().string()),
+                 "", platform::MessageButtons::Ok, 0, false});
+        }
     }
     // The indicator stays a moment, so that an Apply with nothing to write
     // still shows it was done.
@@ -255,6 +289,7 @@ void ProfileBar::markActiveProfile() {
             b->setChecked(p == profile, true);
         }
     }
+    activeProfile_ = profile;
     lighting::lightingState().shownProfile = profile;
 }
 
@@ -274,6 +309,43 @@ void ProfileBar::onKeyboardArrived() {
         lighting::RecomputeBaseColourFlags();
     }
     updateProfileCaption();
+}
+
+void ProfileBar::holdPendingChanges() {
+    if (!changesPending_) {
+        return;  // anything kept from an earlier unplug stays kept
+    }
+    const model::LockedImage image = model::workingImage();
+    held_ = std::make_unique<model::ConfigImage>(*image);
+    heldProfile_ = activeProfile_;
+}
+
+void ProfileBar::offerHeldChanges() {
+    if (held_ == nullptr) {
+        return;
+    }
+    std::unique_ptr<model::ConfigImage> held = std::move(held_);
+    const int language = GetLanguageIndex();
+    // Apply writes the active profile only: on another profile the changes
+    // would land on the wrong one, so they are dropped and the person told.
+    if (heldProfile_ < 0 || heldProfile_ != device::GetCurrentProfile()) {
+        host_.prompts().showMessage({GetText("KEYBOARD_BACK_OTHER_PROFILE", language), "",
+                                     platform::MessageButtons::Ok, 0, false});
+        return;
+    }
+    const platform::PromptAnswer answer =
+        host_.prompts().showMessage({GetText("KEYBOARD_BACK_PENDING", language), "",
+                                     platform::MessageButtons::YesNo, 0, false});
+    if (answer != platform::PromptAnswer::Yes) {
+        return;  // the keyboard's own configuration, just read, stays
+    }
+    {
+        const model::LockedImage image = model::workingImage();
+        *image = std::move(*held);
+        model::refreshKeyButtons();
+    }
+    setChangesPending(true);
+    onApply();  // a failed write says so and keeps them pending
 }
 
 void ProfileBar::setChangesPending(bool pending) {

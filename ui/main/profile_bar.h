@@ -5,7 +5,13 @@
 #include <QObject>
 #include <QTimer>
 
+#include <memory>
+
 #include "ui/main/profile_bar_host.h"
+
+namespace tavrinex::model {
+struct ConfigImage;
+}
 
 namespace tavrinex::ui {
 
@@ -14,6 +20,7 @@ class ProfileBar : public QObject {
 
   public:
     explicit ProfileBar(ProfileBarHost& host);
+    ~ProfileBar() override;
 
     // Connects the bar's buttons, once the window has built them.
     void connectButtons();
@@ -31,6 +38,14 @@ class ProfileBar : public QObject {
     // A keyboard arrived: reloads its configuration and shows its profile,
     // lighting and report rate.
     void onKeyboardArrived();
+    // The keyboard went: changes not yet applied are kept aside, because the
+    // next arrival reads the keyboard afresh.
+    void holdPendingChanges();
+    // After an arrival: the kept changes are offered again (Yes applies
+    // them, No drops them), or dropped with the reason when the keyboard
+    // came back on another profile. Nothing when none were kept.
+    void offerHeldChanges();
+    bool holdsChanges() const { return held_ != nullptr; }
 
     // Apply is enabled while changes wait.
     void setChangesPending(bool pending);
@@ -40,10 +55,15 @@ class ProfileBar : public QObject {
   private:
     void showBusy(bool on);
     void showBusyFrame();
+    // Shows the lighting of the active profile again after a refused switch.
+    void showActiveLighting();
 
     ProfileBarHost& host_;
     bool changesPending_ = false;
     bool askingProfileQuestion_ = false;
+    int activeProfile_ = -1;                    // the keyboard's active profile as last shown
+    std::unique_ptr<model::ConfigImage> held_;  // changes kept over an unplug
+    int heldProfile_ = -1;
     int busyFrame_ = 0;
     QTimer busyTimer_;  // the busy indicator's frames
 };

@@ -144,6 +144,17 @@ void CTavrinexDlg::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_F1:
             openHelp();
             return;
+        case Qt::Key_F4:
+            // Alt+F4 does what the title bar's close button does (a window
+            // manager takes it before the window sees it; without one the
+            // window does it itself).
+            if (event->modifiers() == Qt::AltModifier) {
+                event->accept();
+                close();
+                return;
+            }
+            CBaseDialog::keyPressEvent(event);
+            return;
         default:
             CBaseDialog::keyPressEvent(event);
     }
@@ -210,7 +221,9 @@ void CTavrinexDlg::setPreviewRunning(bool running) {
 }
 
 void CTavrinexDlg::closeEvent(QCloseEvent* event) {
-    // The window manager's close button hides the window to the tray.
+    // The window manager's close button hides the window to the tray: the
+    // program and any pending changes live on (Exit in the tray menu ends
+    // it and asks about them).
     event->ignore();
     hide();
 }

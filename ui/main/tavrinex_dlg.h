@@ -166,6 +166,13 @@ class CTavrinexDlg : public CBaseDialog,
     void connectButtons();
     void setUpTimers();
     void closeEditorsHere();
+    // The keyboard went (editors close, pending changes are kept aside) and
+    // came back (the window reopens, kept changes are offered).
+    void keyboardWent();
+    void keyboardReturned();
+    // Before the program ends with changes not yet applied: Apply, Discard
+    // or Cancel. True when the exit may go on.
+    bool settlePendingChangesBeforeExit();
     void reloadLighting();
     void onPreviewTimer();
     void coupleOverlappingButtons();
@@ -182,6 +189,7 @@ class CTavrinexDlg : public CBaseDialog,
     std::vector<std::future<void>> skinLoaders_;
     std::atomic<bool> skinLoadCancelled_{false};
     std::string link_;
+    bool reopenOnReturn_ = false;  // the window was on screen when the keyboard went
     TrayPresence tray_{static_cast<TrayPresenceHost&>(*this)};
     ProfileBar profileBar_{static_cast<ProfileBarHost&>(*this)};
     KeyboardMap keyboardMap_{static_cast<KeyboardMapHost&>(*this)};

@@ -76,6 +76,10 @@ void TrayPresence::openWindow() {
                                      platform::MessageButtons::Ok, 0, false});
         return;
     }
+    showWindow();
+}
+
+void TrayPresence::showWindow() {
     QWidget& window = host_.shownWindow();
     // An application window now: it gets a taskbar button.
     window.setWindowFlag(Qt::Tool, false);

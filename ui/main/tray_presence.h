@@ -27,6 +27,9 @@ class TrayPresence : public QObject {
 
     // Shows the window, unless no keyboard is attached (then says so).
     void openWindow();
+    // Shows the window on screen and in front (the keyboard is known to be
+    // there).
+    void showWindow();
     // Opens the window as asked by the attach worker or another instance,
     // and offers the upgrade when the keyboard's firmware is too old.
     void openOnRequest();

@@ -40,6 +40,7 @@ std::string_view withoutDot(std::string_view extension) {
 PromptAnswer escapeAnswer(MessageButtons buttons) {
     switch (buttons) {
         case MessageButtons::OkCancel:
+        case MessageButtons::YesNoCancel:
             return PromptAnswer::Cancel;
         case MessageButtons::YesNo:
             return PromptAnswer::No;
@@ -109,6 +110,7 @@ PromptAnswer QtPrompts::showMessage(const MessageRequest& request) {
 
     QMessageBox::StandardButton first = QMessageBox::Ok;
     QMessageBox::StandardButton second = QMessageBox::NoButton;
+    QMessageBox::StandardButton third = QMessageBox::NoButton;
     switch (request.buttons) {
         case MessageButtons::Ok:
             break;
@@ -119,11 +121,27 @@ PromptAnswer QtPrompts::showMessage(const MessageRequest& request) {
             first = QMessageBox::Yes;
             second = QMessageBox::No;
             break;
+        case MessageButtons::YesNoCancel:
+            first = QMessageBox::Yes;
+            second = QMessageBox::No;
+            third = QMessageBox::Cancel;
+            break;
     }
-    box.setStandardButtons(second == QMessageBox::NoButton ? first : first | second);
-    box.setDefaultButton(request.defaultButton == 1 && second != QMessageBox::NoButton ? second
-                                                                                       : first);
-    box.setEscapeButton(second != QMessageBox::NoButton ? second : first);
+    box.setStandardButtons(first | second | third);
+    QMessageBox::StandardButton defaultButton = first;
+    if (request.defaultButton == 1 && second != QMessageBox::NoButton) {
+        defaultButton = second;
+    } else if (request.defaultButton == 2 && third != QMessageBox::NoButton) {
+        defaultButton = third;
+    }
+    box.setDefaultButton(defaultButton);
+    // Closing the box without a choice: Cancel where there is one, else the
+    // last button (No), else OK.
+    if (third != QMessageBox::NoButton) {
+        box.setEscapeButton(third);
+    } else {
+        box.setEscapeButton(second != QMessageBox::NoButton ? second : first);
+    }
 
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
