@@ -96,10 +96,13 @@ class CompositeDialogTest : public QObject, private tavrinex::testing::MainWindo
     std::uint64_t now_ = 0;
 
     // A key event as X11 delivers it: native scan code = input code + 8.
-    void key(int code, bool press, bool autoRepeat = false, bool numLock = false) {
+    // A time of 0 is an event without the window system's time.
+    void key(int code, bool press, bool autoRepeat = false, bool numLock = false,
+             quint64 time = 0) {
         QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown,
                         Qt::NoModifier, static_cast<quint32>(code + 8), 0,
                         numLock ? kNumLockModifier : 0, QString(), autoRepeat);
+        event.setTimestamp(time);
         QApplication::sendEvent(editor_->keyField(), &event);
     }
     void tap(int code) {
@@ -566,6 +569,34 @@ class CompositeDialogTest : public QObject, private tavrinex::testing::MainWindo
                                                                     {2, 0x15B, kRelease},
                                                                     {25, 0x137, kPress},
                                                                     {0, 0x137, kRelease}}));
+    }
+
+    // X marks a held key's release-and-press pair as a repeat only when the
+    // press is already queued; unmarked, the pair still shares its time.
+    void unmarkedRepeatsOfAHeldKey_data() {
+        QTest::addColumn<quint64>("pressTime");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("same time: still held") << quint64{5000} << 1;
+        QTest::newRow("later: pressed again") << quint64{5001} << 2;
+    }
+    void unmarkedRepeatsOfAHeldKey() {
+        QFETCH(quint64, pressTime);
+        QFETCH(int, presses);
+        setMacros({macro(u"one", 1)});
+        openMacroPage();
+        editor_->onRecord();
+        key(kKeyA, true, false, false, 4000);
+        key(kKeyA, false, false, false, 5000);
+        key(kKeyA, true, false, false, pressTime);
+        key(kKeyA, false, false, false, 6000);
+        // The last release is shown a moment later without another key.
+        QTRY_COMPARE(editor_->events().size(), static_cast<std::size_t>(2 * presses));
+        QCOMPARE(editor_->events().back().action, kRelease);
+        editor_->onRecord();
+        QCOMPARE(editor_->events().size(), static_cast<std::size_t>(2 * presses));
+        for (const model::MacroEvent& e : editor_->events()) {
+            QCOMPARE(e.key, model::KeyCode{0x1E});
+        }
     }
 
     void eventEditsAndMoves() {

@@ -461,16 +461,17 @@ class X11KeyEventsTest : public QObject, private tavrinex::testing::MainWindowFi
     }
 
     void recordingRealKeys_data() {
-        QTest::addColumn<QStringList>("taps");
         QTest::addColumn<QString>("held");      // held until X repeats it
+        QTest::addColumn<QStringList>("taps");  // after it
         QTest::addColumn<QList<int>>("codes");  // each recorded as a press and a release
         QTest::newRow("taps of a and Control_R")
-            << QStringList{"38", "105"} << QString() << QList<int>{0x01E, 0x11D};
-        QTest::newRow("a held") << QStringList() << "38" << QList<int>{0x01E};
+            << QString() << QStringList{"38", "105"} << QList<int>{0x01E, 0x11D};
+        // The tap of b comes after the held key's real release in X's order.
+        QTest::newRow("a held") << "38" << QStringList{"56"} << QList<int>{0x01E, 0x030};
     }
     void recordingRealKeys() {
-        QFETCH(QStringList, taps);
         QFETCH(QString, held);
+        QFETCH(QStringList, taps);
         QFETCH(QList<int>, codes);
         openEditorOnA([] {
             const model::LockedImage image = model::workingImage();
@@ -488,33 +489,32 @@ class X11KeyEventsTest : public QObject, private tavrinex::testing::MainWindowFi
         editor.onRecord();
         QVERIFY(editor.recording());
         // Installed after the recorder, so it sees every key first. X11
-        // repeats a held key as a release and a press, both marked as
-        // repeats; the last release is the real one.
-        int pressesOfLast = 0;
-        int releases = 0;
+        // repeats a held key as a release and a press.
+        int pressesOfHeld = 0;
+        int releasesOfLast = 0;
         KeyHook spy([&](const KeyStroke& stroke) {
-            pressesOfLast += stroke.press && stroke.code == codes.back() ? 1 : 0;
-            releases += !stroke.press && !stroke.autoRepeat ? 1 : 0;
+            pressesOfHeld += stroke.press && stroke.code == codes.front() ? 1 : 0;
+            releasesOfLast += !stroke.press && stroke.code == codes.back() ? 1 : 0;
             return false;
         });
         spy.install();
 
-        for (const QString& key : taps) {
-            QVERIFY(tap(key.toLatin1().constData()));
-        }
         if (!held.isEmpty()) {
             QVERIFY(run({"xdotool", "keydown", held.toStdString()}));
             // X repeats a held key after 660 ms by default.
-            for (int i = 0; i < 40 && pressesOfLast < 2; ++i) {
+            for (int i = 0; i < 40 && pressesOfHeld < 2; ++i) {
                 QTest::qWait(50);
             }
             QVERIFY(run({"xdotool", "keyup", held.toStdString()}));
-            if (pressesOfLast < 2) {
+            if (pressesOfHeld < 2) {
                 editor.onRecord();
                 QSKIP("the X server does not repeat this held key (auto-repeat off)");
             }
         }
-        QTRY_COMPARE(releases, static_cast<int>(codes.size()));
+        for (const QString& key : taps) {
+            QVERIFY(tap(key.toLatin1().constData()));
+        }
+        QTRY_COMPARE(releasesOfLast, 1);
         editor.onRecord();
         QVERIFY(!editor.recording());
         QStringList expected;

@@ -22,6 +22,7 @@ std::optional<KeyStroke> keyStrokeFromEvent(const QKeyEvent& event) {
     stroke.vk = key.vk;
     stroke.press = event.type() == QEvent::KeyPress;
     stroke.autoRepeat = event.isAutoRepeat();
+    stroke.time = event.timestamp();
     if (key.vk != 0 || key.scanCode != 0) {
         stroke.code = model::keyCodeFromKeyEvent(key.vk, platform::keyMessageLParam(key.scanCode));
     }

@@ -22,6 +22,7 @@ struct KeyStroke {
     std::uint8_t vk = 0;      // Windows virtual key
     bool press = true;        // false: release
     bool autoRepeat = false;  // a press while the key is already down
+    std::uint64_t time = 0;   // the window system's time of the event, ms; 0: unknown
 };
 
 // X11 keeps Num Lock in modifier bit 4 of a key event's state.

@@ -14,6 +14,8 @@ constexpr model::KeyCode kLeftWin = 0x15B;
 constexpr model::KeyCode kRightWin = 0x15C;
 constexpr std::uint32_t kPauseWithoutDelays = 50;
 constexpr std::uint32_t kExtraPressPause = 2;
+// How long a release waits for a press of the same key at the same instant.
+constexpr int kReleaseHoldBackMs = 50;
 
 }  // namespace
 
@@ -25,7 +27,11 @@ MacroRecorder::MacroRecorder(EventSink sink, DelaysOption recordDelays)
                                                 std::chrono::steady_clock::now().time_since_epoch())
                                                 .count());
       }),
-      hook_([this](const KeyStroke& stroke) { return recordKey(stroke); }) {}
+      hook_([this](const KeyStroke& stroke) { return recordKey(stroke); }) {
+    releaseTimer_.setSingleShot(true);
+    releaseTimer_.setInterval(kReleaseHoldBackMs);
+    releaseTimer_.callOnTimeout([this] { flushRelease(); });
+}
 
 MacroRecorder::~MacroRecorder() {
     hook_.remove();
@@ -36,6 +42,7 @@ void MacroRecorder::start() {
     lastEventTime_ = clock_();
     keysDown_.clear();
     lastWinPress_ = 0;
+    heldBack_.reset();
     hook_.install();
 }
 
@@ -43,14 +50,19 @@ bool MacroRecorder::stop() {
     if (!recording_) {
         return false;
     }
+    flushRelease();
     recording_ = false;
     hook_.remove();
     return true;
 }
 
 void MacroRecorder::record(model::KeyCode key, bool press) {
-    const std::uint64_t t = clock_();
-    const auto measured = static_cast<std::uint32_t>(t - lastEventTime_);
+    flushRelease();
+    emitEvent(key, press, clock_());
+}
+
+void MacroRecorder::emitEvent(model::KeyCode key, bool press, std::uint64_t clockTime) {
+    const auto measured = static_cast<std::uint32_t>(clockTime - lastEventTime_);
     if (model::isSingleEventKey(key)) {
         sink_({0, key, static_cast<std::uint16_t>(model::MacroAction::Press)},
               recordDelays_() ? kExtraPressPause : kPauseWithoutDelays);
@@ -58,7 +70,17 @@ void MacroRecorder::record(model::KeyCode key, bool press) {
     const auto action = press ? model::MacroAction::Press : model::MacroAction::Release;
     sink_({0, key, static_cast<std::uint16_t>(action)},
           recordDelays_() ? measured : kPauseWithoutDelays);
-    lastEventTime_ = t;
+    lastEventTime_ = clockTime;
+}
+
+void MacroRecorder::flushRelease() {
+    releaseTimer_.stop();
+    if (!heldBack_) {
+        return;
+    }
+    const HeldBackRelease release = *heldBack_;
+    heldBack_.reset();
+    emitEvent(release.key, false, release.clockTime);
 }
 
 bool MacroRecorder::recordKey(const KeyStroke& stroke) {
@@ -85,6 +107,16 @@ bool MacroRecorder::recordKey(const KeyStroke& stroke) {
     if (key == 0 || model::isMediaKeyCode(key)) {
         return false;  // the desktop keeps its multimedia keys
     }
+    // X marks an auto-repeat pair only when its press is already queued
+    // behind the release; on a busy system it may not be yet. The pair
+    // still shares one server time, which a real release and press never do.
+    if (stroke.press && heldBack_ && heldBack_->key == key && stroke.time != 0 &&
+        stroke.time == heldBack_->eventTime) {
+        heldBack_.reset();
+        releaseTimer_.stop();
+        keysDown_.insert(key);
+        return true;  // held down
+    }
     if (stroke.press && (stroke.autoRepeat || keysDown_.count(key) != 0)) {
         return true;  // held down
     }
@@ -97,6 +129,12 @@ bool MacroRecorder::recordKey(const KeyStroke& stroke) {
     // recorded from the release, which gets its press before it; its own
     // press event is swallowed so that one tap records one press.
     if (model::isSingleEventKey(key) && stroke.press) {
+        return true;
+    }
+    if (!stroke.press && !model::isSingleEventKey(key) && stroke.time != 0) {
+        flushRelease();
+        heldBack_ = HeldBackRelease{key, stroke.time, clock_()};
+        releaseTimer_.start();
         return true;
     }
     record(key, stroke.press);

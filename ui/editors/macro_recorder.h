@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
+
+#include <QTimer>
 
 #include "model/key_tables.h"
 #include "model/macro.h"
@@ -33,7 +36,11 @@ class MacroRecorder {
     bool stop();
     // Forgets that a recording runs without letting the keys go (a new
     // opening of the editor).
-    void markStopped() { recording_ = false; }
+    void markStopped() {
+        recording_ = false;
+        heldBack_.reset();
+        releaseTimer_.stop();
+    }
     bool recording() const { return recording_; }
 
     // The key hook's handler; true swallows the key.
@@ -42,7 +49,17 @@ class MacroRecorder {
     KeyHook& hook() { return hook_; }
 
   private:
+    // A release waits until the next key (or a moment) shows it was not
+    // half of an auto-repeat the window system failed to mark.
+    struct HeldBackRelease {
+        model::KeyCode key = 0;
+        std::uint64_t eventTime = 0;
+        std::uint64_t clockTime = 0;
+    };
+
     void record(model::KeyCode key, bool press);
+    void emitEvent(model::KeyCode key, bool press, std::uint64_t clockTime);
+    void flushRelease();
 
     EventSink sink_;
     DelaysOption recordDelays_;
@@ -51,6 +68,8 @@ class MacroRecorder {
     std::uint64_t lastEventTime_ = 0;
     std::set<model::KeyCode> keysDown_;
     model::KeyCode lastWinPress_ = 0;
+    std::optional<HeldBackRelease> heldBack_;
+    QTimer releaseTimer_;
     KeyHook hook_;
 };
 
