@@ -289,6 +289,8 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "RESTORE_CONFIRM", TextArgument::String},
     {TextSection::Text, "RESTORE_DONE", TextArgument::String},
     {TextSection::Text, "RESTORE_WRITE_FAILED", TextArgument::String},
+    // The key editor's heading naming the key
+    {TextSection::Text, "KEY_SETTING_NAMED", TextArgument::String},
     // Labels of the main window's lighting area
     {TextSection::Light, "Deng", TextArgument::None},
     {TextSection::Light, "Light", TextArgument::None},

@@ -33,13 +33,31 @@ int shownProfile() {
     return profile >= 0 && profile <= 2 ? profile : 0;
 }
 
-std::string gKeyName(std::size_t n) {
-    std::string name = "G";
+void describeGKeys(const ConstProfileBlock& block) {
+    const int bank = currentGKeyBank();
+    const KeySlot firstG = bank == 0 ? kGKeySlotA : kGKeySlotB;
+    for (std::size_t n = 0; n < gKeyButtonTable().size(); ++n) {
+        describeKeyFunction(gKeyButtonTable()[n], gKeyName(n, bank), block[firstG + n]);
+    }
+}
+
+}  // namespace
+
+std::string gKeyName(std::size_t n, int bank) {
+    std::string name = n < 5 ? (bank != 0 ? "B" : "A") : "G";
     name += std::to_string(n + 1);
     return name;
 }
 
-}  // namespace
+std::string keySlotName(KeySlot slot) {
+    if (slot >= kGKeySlotA && slot < kGKeySlotA + 2 * gKeyButtonTable().size()) {
+        const std::size_t index = slot - kGKeySlotA;
+        const std::size_t count = gKeyButtonTable().size();
+        return gKeyName(index % count, index >= count ? 1 : 0);
+    }
+    const KeyCode code = keyCodeFromSlot(slot);
+    return code == 0 ? std::string() : keyDisplayName(code);
+}
 
 void describeKeyFunction(int buttonId, const std::string& keyName,
                          const KeyFunctionRecord& record) {
@@ -88,24 +106,27 @@ int currentGKeyBank() {
 void refreshKeyButtons() {
     const LockedImage image = workingImage();
     const ConstProfileBlock block = std::as_const(*image).profileBlock(shownProfile());
-    const KeySlot firstG = currentGKeyBank() == 0 ? kGKeySlotA : kGKeySlotB;
-    for (std::size_t n = 0; n < gKeyButtonTable().size(); ++n) {
-        describeKeyFunction(gKeyButtonTable()[n], gKeyName(n), block[firstG + n]);
-    }
+    describeGKeys(block);
     for (const KeyButton& button : keyButtonTable()) {
         describeKeyFunction(button.controlId, keyDisplayName(button.keyCode),
                             block[slotFromKeyCode(button.keyCode)]);
     }
 }
 
+void refreshGKeyButtons() {
+    const LockedImage image = workingImage();
+    describeGKeys(std::as_const(*image).profileBlock(shownProfile()));
+}
+
 void resetProfileKeyFunctions() {
     {
         const LockedImage image = workingImage();
         ProfileBlock block = image->profileBlock(shownProfile());
-        const KeySlot firstG = currentGKeyBank() == 0 ? kGKeySlotA : kGKeySlotB;
+        const int bank = currentGKeyBank();
+        const KeySlot firstG = bank == 0 ? kGKeySlotA : kGKeySlotB;
         for (std::size_t n = 0; n < gKeyButtonTable().size(); ++n) {
             block[firstG + n] = KeyFunctionRecord{};
-            describeKeyFunction(gKeyButtonTable()[n], gKeyName(n), block[firstG + n]);
+            describeKeyFunction(gKeyButtonTable()[n], gKeyName(n, bank), block[firstG + n]);
         }
         for (const KeyButton& button : keyButtonTable()) {
             const KeySlot slot = slotFromKeyCode(button.keyCode);

@@ -516,7 +516,8 @@ class SkinTests : public QObject {
 
     // Every image button of the main window shows, at its place, its own part
     // of the face (a button at (x, y) shows the picture from (x − 1, y − 1)),
-    // and a hovered, pressed or marked key looks different from a normal one.
+    // and a hovered, pressed or marked key looks different from a normal one;
+    // G6–G9, never in use, look the same (out of use) in every picture.
     void keysShowTheirFaceInEveryLook() {
         const Layout layout = readLayout("Main.ini");
         const QImage background(kSkins + layout["SCREEN"].value("Main"));
@@ -526,15 +527,19 @@ class SkinTests : public QObject {
         const QImage marked(kSkins + "main_disable.jpg");
         QStringList keys = keyButtonKeys() + numbered("FUNC_G%1", 1, 9);
         keys << "KEY_FN";
+        const QStringList neverInUse = numbered("FUNC_G%1", 6, 9);
         for (const QString& key : keys) {
             const QRect rect = rectOf(layout, key);
             const QRect source = rect.translated(-1, -1);
             const QImage face = normal.copy(source);
             QVERIFY2(meanDifference(face, background.copy(rect)) < 3.0,
                      qPrintable(key + " shows a displaced face"));
+            const bool fixed = neverInUse.contains(key);
             for (const QImage* look : {&over, &down, &marked}) {
-                QVERIFY2(meanDifference(look->copy(source), face) > 4.0,
-                         qPrintable(key + " looks the same in two states"));
+                const double difference = meanDifference(look->copy(source), face);
+                QVERIFY2(fixed ? difference < 1.0 : difference > 4.0,
+                         qPrintable(key + (fixed ? " changes its look"
+                                                 : " looks the same in two states")));
             }
         }
         // Apply is disabled while nothing is pending: a look of its own.

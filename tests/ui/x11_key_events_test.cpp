@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -348,6 +349,7 @@ class X11KeyEventsTest : public QObject, private tavrinex::testing::MainWindowFi
         macros.slot = 0x108;  // G9 of bank A
         macros.macroOnly = true;
         openEditor(macros);
+        QCOMPARE(editor.controlAs<QLabel>(kHeading)->text(), QString("Create and edit macros"));
         for (int id : {kKeyPage, kMediaPage, kFunctionPage, kClear}) {
             QVERIFY2(!editor.button(id)->isEnabled(), std::to_string(id).c_str());
         }
@@ -357,6 +359,7 @@ class X11KeyEventsTest : public QObject, private tavrinex::testing::MainWindowFi
         // A plays a macro: the editor opens on the macro page, and every
         // page is reachable from there.
         openEditor(keyA());
+        QCOMPARE(editor.controlAs<QLabel>(kHeading)->text(), QString("Choose what the key A does"));
         QVERIFY(editor.button(kMacroPage)->isChecked());
         QVERIFY(editor.macroList()->isVisible());
         for (int id : {kKeyPage, kMacroPage, kMediaPage, kFunctionPage, kClear}) {
@@ -488,6 +491,8 @@ class X11KeyEventsTest : public QObject, private tavrinex::testing::MainWindowFi
         QCOMPARE(editor.selectedMacro(), 0);
         editor.onRecord();
         QVERIFY(editor.recording());
+        // While recording, the button says how to stop.
+        QCOMPARE(editor.button(composite::kRecord)->text(), QString("Stop recording"));
         // Installed after the recorder, so it sees every key first. X11
         // repeats a held key as a release and a press.
         int pressesOfHeld = 0;

@@ -155,7 +155,10 @@ void pagePlate(QPainter& p, const QRectF& rect, Look look) {
     p.setBrush(QColor(0x15, 0x17, 0x1b));
     p.drawPath(kit::rounded(rect.adjusted(0.5, 0.5, -0.5, -0.5), 6));
     p.restore();
-    kit::caption(p, rect, QStringLiteral("PAGE"), 8.5, QColor(0x7a, 0x81, 0x8b));
+    // The window shows the checked picture's plate while page 2 is in use.
+    const bool second = look == Look::Checked;
+    kit::caption(p, rect, second ? QStringLiteral("PAGE 2") : QStringLiteral("PAGE 1"), 8.5,
+                 second ? kAccent : QColor(0x7a, 0x81, 0x8b));
 }
 
 void pageButton(QPainter& p, const QRectF& rect, Look look, Glyph chevron) {

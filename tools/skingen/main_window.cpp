@@ -108,11 +108,14 @@ void addTitleBar(WindowSkin& skin, const SkinOptions& options) {
 void addKeyboard(WindowSkin& skin) {
     for (const KeyboardKey& key : keyboardKeys()) {
         const kit::Legend legend = key.legend;
-        const bool accent = key.gKey;
+        // G6–G9 (the G keys with a legend of their own) stay disabled in
+        // the window: every picture shows them out of use.
+        const bool neverInUse = key.gKey && !legend.main.isEmpty();
+        const bool accent = key.gKey && !neverInUse;
         skin.items.push_back(imageButton(
             key.layoutKey, capRect(key.units),
-            [legend, accent](QPainter& p, const QRectF& r, const Shot& s) {
-                kit::keycap(p, r, s.look, legend, accent);
+            [legend, accent, neverInUse](QPainter& p, const QRectF& r, const Shot& s) {
+                kit::keycap(p, r, neverInUse ? Look::Disabled : s.look, legend, accent);
             },
             kMarkable));
     }

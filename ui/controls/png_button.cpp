@@ -224,6 +224,13 @@ QFont CPngButton::captionFont() const {
     return font;
 }
 
+void CPngButton::setDisabledShade(std::optional<QColor> shade) {
+    if (disabledShade_ != shade) {
+        disabledShade_ = shade;
+        update();
+    }
+}
+
 CPngButton::ImageState CPngButton::chooseState() const {
     if (!isEnabled()) {
         return ImageState::Disabled;
@@ -302,6 +309,9 @@ void CPngButton::paintEvent(QPaintEvent* /*event*/) {
         current_ = image;
         currentState_ = state;
         drawLight(painter);
+        if (state == ImageState::Disabled && disabledShade_) {
+            painter.fillRect(rect(), *disabledShade_);
+        }
         if (showText_) {
             drawCaption(painter, colourFor(state));
         }

@@ -89,6 +89,10 @@ class CPngButton : public QAbstractButton {
     // While on, the button draws a 2-pixel outline in `colour` instead of its
     // picture.
     void setColourFrame(const QColor& colour, bool on);
+    // While disabled, the button draws its picture under this shade (with
+    // its alpha), so that a button whose disabled picture is its normal one
+    // still looks out of use. No shade: the picture alone.
+    void setDisabledShade(std::optional<QColor> shade);
     // The light colour of the button's key, drawn over the state picture as
     // a tint of the keycap and a bar along its bottom edge, so that the key's
     // legend stays readable. No colour, or black, shows no light. Returns
@@ -160,6 +164,7 @@ class CPngButton : public QAbstractButton {
     QColor frameColour_;
     bool frameOn_ = false;
     std::optional<QColor> lightColour_;
+    std::optional<QColor> disabledShade_;
     bool showText_ = false;
     int pointSize_ = kDefaultPointSize;
     QString faceName_ = QStringLiteral("Tahoma Unicode MS");

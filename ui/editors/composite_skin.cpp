@@ -12,8 +12,10 @@
 #include <array>
 
 #include "app/language_texts.h"
+#include "model/key_button_marks.h"
 #include "model/key_edit.h"
 #include "model/key_function.h"
+#include "platform/text_format.h"
 #include "ui/controls/placement.h"
 #include "ui/editors/composite_dialog.h"
 
@@ -295,7 +297,14 @@ void Tavrinex_DlgComposite::applyLanguage(int languageIndex) {
     setLabel(kMacroLabel, t("MACRO_NAME_SETTING"));
     setLabel(kMediaLabel, t("MEDIA_EDIT_TISHI"));
     setLabel(kFunctionLabel, t("FUNCTION_TISHI"));
-    setLabel(kHeading, t(request_.macroOnly ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI"));
+    // The heading names the key being edited, as its button is labelled.
+    const std::string keyName = model::keySlotName(request_.slot);
+    if (request_.macroOnly || keyName.empty()) {
+        setLabel(kHeading, t(request_.macroOnly ? "MACRO_EDIT_TISHI" : "KEY_SETTING_TISHI"));
+    } else {
+        setLabel(kHeading, QString::fromStdString(platform::formatText(
+                               GetText("KEY_SETTING_NAMED", languageIndex), keyName)));
+    }
 
     auto caption = [this](int id, const QString& value, bool tooltip) {
         if (CPngButton* b = button(id)) {

@@ -116,20 +116,13 @@ int KeyboardMap::openKeyEditor(int controlId) {
 }
 
 void KeyboardMap::remarkGKeys() {
-    const model::LockedImage image = model::workingImage();
     const int profile = device::GetCurrentProfile();
     if (profile < 0 || profile > 2) {
         return;
     }
-    const int bank = appShared().ledPayload.bank();
-    const model::ConstProfileBlock block = std::as_const(*image).profileBlock(profile);
-    const auto& gKeys = model::gKeyButtonTable();
-    for (std::size_t n = 0; n < gKeys.size(); ++n) {
-        const std::size_t slot = model::kGKeySlotA + (bank != 0 ? 9 : 0) + n;
-        if (CPngButton* b = host_.button(gKeys[n])) {
-            b->setChecked(block[slot].type != 0, true);
-        }
-    }
+    // Marks and tooltips both follow the bank: a tooltip naming the other
+    // bank's function would describe a key the keyboard does not have now.
+    model::refreshGKeyButtons();
 }
 
 void KeyboardMap::togglePage() {
@@ -141,8 +134,12 @@ void KeyboardMap::togglePage() {
 void KeyboardMap::applyPage() {
     const MainSkinImages& skin = host_.skinImages();
     const bool first = currentPage() == 0;
+    // F1–F4 show the same picture enabled or not; the shade shows that the
+    // page locks them.
+    const QColor shade(0x15, 0x17, 0x1b, 170);
     for (int i = 0; i < 4; ++i) {
         if (CPngButton* b = host_.button(kFirstF + i)) {
+            b->setDisabledShade(shade);
             b->setEnabled(first);
         }
     }
@@ -152,10 +149,13 @@ void KeyboardMap::applyPage() {
         }
     }
     if (CPngButton* indicator = host_.button(id::kPageIndicator)) {
-        const SkinImage& face = first ? skin.normal : skin.normal2;
+        // Page 1 shows the plate of the second set's checked picture, which
+        // names the page.
+        const SkinImage& face = first ? skin.normal : skin.disable2;
         indicator->setStateImages(face, face, face, face, skin.disable);
         indicator->redraw();
     }
+    host_.pointPageArrows(!first);
 }
 
 void KeyboardMap::showBank(int bank) {
@@ -173,7 +173,7 @@ void KeyboardMap::showBank(int bank) {
             continue;
         }
         const QString caption =
-            n < 5 ? QString("%1%2").arg(bank != 0 ? 'B' : 'A').arg(n + 1) : QString();
+            n < 5 ? QString::fromStdString(model::gKeyName(n, bank)) : QString();
         key->setText(caption);
         key->setTextStyle(true, 8, QStringLiteral("Arial Unicode MS"), kCaptionNormal, kCaptionOver,
                           kCaptionDown, kCaptionDisabled, kCaptionChecked, Qt::AlignCenter);

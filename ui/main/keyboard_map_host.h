@@ -19,6 +19,8 @@ class KeyboardMapHost {
     virtual KeyEditor* keyEditor() const = 0;
     // Paints the key in the lighting panel's colour (the panel is open).
     virtual void paintKey(int controlId) = 0;
+    // Points the page arrows at the other page: back from page 1, on from 0.
+    virtual void pointPageArrows(bool pageOne) = 0;
 };
 
 }  // namespace tavrinex::ui

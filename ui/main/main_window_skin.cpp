@@ -267,6 +267,17 @@ void CTavrinexDlg::placeButtons() {
     }
 }
 
+void CTavrinexDlg::pointPageArrows(bool pageOne) {
+    for (auto [controlId, key, up, down] :
+         {std::tuple{id::kLeftArrow, "LEFT_ARROW", kUpArrowLeft, kDownArrowLeft},
+          std::tuple{id::kRightArrow, "RIGHT_ARROW", kUpArrowRight, kDownArrowRight}}) {
+        if (CPngButton* arrow = button(controlId)) {
+            placeArrow(arrow, layout(), key, arrowFrameKey(pageOne ? up : down, 1), skin_.arrow);
+            arrow->redraw();
+        }
+    }
+}
+
 void CTavrinexDlg::placeOtherControls() {
     appPaths().perUserFolder =
         appPaths().perUserFolder.empty() ? perUserFolder() : appPaths().perUserFolder;

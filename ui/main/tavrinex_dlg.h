@@ -156,6 +156,7 @@ class CTavrinexDlg : public CBaseDialog,
     void closeLighting() override;
     const MainSkinImages& skinImages() const override { return skin_; }
     void paintKey(int controlId) override;
+    void pointPageArrows(bool pageOne) override;
     QWidget& shownWindow() override { return *this; }
     void trayCreated() override { profileBar_.updateProfileCaption(); }
 
