@@ -289,6 +289,8 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "RESTORE_CONFIRM", TextArgument::String},
     {TextSection::Text, "RESTORE_DONE", TextArgument::String},
     {TextSection::Text, "RESTORE_WRITE_FAILED", TextArgument::String},
+    {TextSection::Text, "MACRO_RECORD_COUNT", TextArgument::Integer},
+    {TextSection::Text, "MACRO_RECORD_FULL", TextArgument::Integer},
     // Labels of the main window's lighting area
     {TextSection::Light, "Deng", TextArgument::None},
     {TextSection::Light, "Light", TextArgument::None},
