@@ -291,6 +291,8 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "RESTORE_WRITE_FAILED", TextArgument::String},
     // The key editor's heading naming the key
     {TextSection::Text, "KEY_SETTING_NAMED", TextArgument::String},
+    {TextSection::Text, "MACRO_RECORD_COUNT", TextArgument::Integer},
+    {TextSection::Text, "MACRO_RECORD_FULL", TextArgument::Integer},
     // Labels of the main window's lighting area
     {TextSection::Light, "Deng", TextArgument::None},
     {TextSection::Light, "Light", TextArgument::None},

@@ -120,6 +120,24 @@ int insertMacroEvent(std::vector<MacroEvent>& events, int selectedRow, MacroEven
     return static_cast<int>(row);
 }
 
+int partnerMacroEvent(std::span<const MacroEvent> events, int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= events.size()) {
+        return -1;
+    }
+    const MacroEvent& event = events[static_cast<std::size_t>(row)];
+    const bool press = event.action != static_cast<std::uint16_t>(MacroAction::Release);
+    const int step = press ? 1 : -1;
+    for (int i = row + step; i >= 0 && static_cast<std::size_t>(i) < events.size(); i += step) {
+        const MacroEvent& other = events[static_cast<std::size_t>(i)];
+        if (other.key != event.key) {
+            continue;
+        }
+        const bool otherPress = other.action != static_cast<std::uint16_t>(MacroAction::Release);
+        return otherPress != press ? i : -1;
+    }
+    return -1;
+}
+
 bool moveMacroEvent(std::vector<MacroEvent>& events, int from, int to) {
     const auto count = static_cast<int>(events.size());
     if (from < 0 || from >= count || to < 0 || to >= count) {

@@ -37,6 +37,14 @@ MacroRecord newMacro(std::u16string_view name, std::uint16_t macroId);
 int insertMacroEvent(std::vector<MacroEvent>& events, int selectedRow, MacroEvent event,
                      std::uint32_t pause);
 
+// The event that pairs with the one at `row`, or −1 when it has none. A
+// press pairs with the next event of its key when that is a release (a
+// second press of the key first means the press has no release of its
+// own); a release pairs with the previous event of its key when that is a
+// press. Changing the key of one event of a pair changes the other with it,
+// so that a macro never releases another key than the one it pressed.
+int partnerMacroEvent(std::span<const MacroEvent> events, int row);
+
 // Moves the row at `from` with its event and pause to `to`. False when
 // either is outside the list.
 bool moveMacroEvent(std::vector<MacroEvent>& events, int from, int to);

@@ -1,6 +1,8 @@
 #include "ui/controls/report_list.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,8 +11,10 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <memory>
 
 #include "ui/controls/combo_box_for_list.h"
@@ -54,6 +58,7 @@ class ReportCellDelegate : public QStyledItemDelegate {
         } else if (wanted.kind == CellEditorKind::DropDown) {
             auto* combo = new CComboBox4ListCtrl(parent);
             combo->addItems(wanted.choices);
+            fitPopup(*combo);
             // A choice posts the editor an Enter key, which commits the edit
             // and closes the editor.
             combo->setNotice(combo, [] {
@@ -113,6 +118,25 @@ class ReportCellDelegate : public QStyledItemDelegate {
     }
 
   private:
+    // A long list opens as a drop-down of a few rows under the cell, as wide
+    // as its longest entry. Styles that open it as a menu over the cell
+    // ignore the number of rows and make it as tall as the screen.
+    static void fitPopup(QComboBox& combo) {
+        combo.setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+        combo.setMaxVisibleItems(kPopupRows);
+        QAbstractItemView* view = combo.view();
+        const QFontMetrics metrics(view->font());
+        int widest = 0;
+        for (int i = 0; i < combo.count(); ++i) {
+            widest = std::max(widest, metrics.horizontalAdvance(combo.itemText(i)));
+        }
+        const int scrollBar =
+            combo.count() > kPopupRows ? view->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+        view->setMinimumWidth(widest + scrollBar + 4 * metrics.averageCharWidth());
+    }
+
+    static constexpr int kPopupRows = 15;
+
     CReportCtrl* list_;
     mutable QPointer<QWidget> active_;
     mutable bool committing_ = false;

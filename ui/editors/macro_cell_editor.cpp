@@ -70,8 +70,17 @@ bool MacroCellEditor::end(CellEdit& edit) {
                 edit.choice == model::listIndexFromKeyCode(event.key)) {
                 return false;
             }
+            // The press and the release of one key change together: a
+            // press moved to another key while its release stays on the old
+            // one would leave a key held down when the macro plays. An event
+            // without a partner changes alone.
+            const int partner = model::partnerMacroEvent(events_, edit.row);
             event.key = model::keyCodeFromListIndex(static_cast<std::uint16_t>(edit.choice));
             edit.text = QString::fromStdString(model::keyDisplayName(event.key));
+            if (partner >= 0) {
+                events_[static_cast<std::size_t>(partner)].key = event.key;
+                list_.setItemText(partner, 0, edit.text);
+            }
             break;
         }
         case 1:

@@ -4,8 +4,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
+#include <QTimer>
 
 #include <algorithm>
 #include <mutex>
@@ -29,6 +32,20 @@ using namespace composite;
 namespace {
 
 constexpr int kMaxTypedName = 259;
+
+// The event list in the skin's dark look; its combo box and edit field
+// editors alike.
+const QString kEventListStyle = QStringLiteral(
+    "QTableWidget { background: #1c1f24; color: #e8eaed; gridline-color: #3a3f47;"
+    " border: none; selection-background-color: #ff8a1f; selection-color: #1c1f24; }"
+    "QHeaderView::section { background: #2a2e35; color: #e8eaed; border: none;"
+    " border-right: 1px solid #3a3f47; padding: 2px 4px; }"
+    "QLineEdit, QComboBox { background: #1c1f24; color: #e8eaed; border: 1px solid #ff8a1f; }"
+    "QComboBox QAbstractItemView { background: #1c1f24; color: #e8eaed;"
+    " selection-background-color: #ff8a1f; selection-color: #1c1f24; }");
+// The key and action cells, set off from the pause that is typed in.
+const QColor kGreyedText(0xa8, 0xad, 0xb4);
+const QColor kCountText(0xe4, 0xe4, 0xe4);
 
 std::string text(const char* key) {
     return GetText(key, GetLanguageIndex());
@@ -56,6 +73,15 @@ MacroPage::MacroPage(const Controls& controls, platform::Prompts& prompts,
       recorder_([this](const model::MacroEvent& event,
                        std::uint32_t pause) { insertEvent(event, pause); },
                 [this] { return recordDelays_; }) {
+    CReportCtrl* list = controls_.eventList;
+    list->setStyleSheet(kEventListStyle);
+    // The number of events while recording, under the event list.
+    count_ = new QLabel(list->parentWidget());
+    count_->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette palette = count_->palette();
+    palette.setColor(QPalette::WindowText, kCountText);
+    count_->setPalette(palette);
+    count_->hide();
     connectControls();
 }
 
@@ -87,7 +113,10 @@ void MacroPage::connectControls() {
     QObject::connect(list->lineEdit(), &QLineEdit::textEdited, list,
                      [this](const QString& typed) { onMacroNameTyped(typed); });
     QLineEdit* repeat = controls_.repeat;
-    QObject::connect(repeat, &QLineEdit::textEdited, repeat, [this] { onRepeatEdited(); });
+    // The count is put right when the typing ends, not at each key: while
+    // typing, an empty field or a 0 is only on the way to the number meant.
+    QObject::connect(repeat, &QLineEdit::textEdited, repeat, [this] { changed_(); });
+    QObject::connect(repeat, &QLineEdit::editingFinished, repeat, [this] { onRepeatEdited(); });
     controls_.eventList->setEditStartHandler(
         [this](int row, int column) { return cellEditor_.start(row, column); });
     controls_.eventList->setEditEndHandler(
@@ -98,7 +127,27 @@ void MacroPage::load() {
     controls_.repeat->setText(QStringLiteral("1"));
     recorder_.markStopped();
     showRecording(false);  // the macro controls free, whatever the last opening left
+    fitColumns();
     fillMacroList();
+}
+
+void MacroPage::fitColumns() {
+    // The key column as wide as the longest key name or its heading, the
+    // action column as wide as its arrows or heading; the pause takes the rest.
+    CReportCtrl* list = controls_.eventList;
+    const QFontMetrics cells(list->font());
+    const QFontMetrics headings(list->horizontalHeader()->font());
+    const int padding = 4 * cells.averageCharWidth();
+    int key = headings.horizontalAdvance(list->horizontalHeaderItem(0)->text());
+    for (std::uint16_t i = 0; i < 107; ++i) {
+        key = std::max(
+            key, cells.horizontalAdvance(QString::fromStdString(model::keyNameFromListIndex(i))));
+    }
+    const int action = std::max(headings.horizontalAdvance(list->horizontalHeaderItem(1)->text()),
+                                cells.horizontalAdvance(MacroCellEditor::actionText(
+                                    static_cast<std::uint16_t>(model::MacroAction::Release))));
+    list->setColumnWidth(0, key + padding);
+    list->setColumnWidth(1, action + padding);
 }
 
 void MacroPage::fillMacroList() {
@@ -150,10 +199,8 @@ void MacroPage::setEventRow(int row) {
     list->setItemText(row, 0, QString::fromStdString(model::keyDisplayName(event.key)));
     list->setItemText(row, 1, MacroCellEditor::actionText(event.action));
     list->setItemText(row, 2, QString::number(event.pauseMs));
-    // Greyed as the editor's disabled text.
-    const QColor grey = list->parentWidget()->palette().color(QPalette::Disabled, QPalette::Text);
-    list->setItemTextColour(row, 0, grey);
-    list->setItemTextColour(row, 1, grey);
+    list->setItemTextColour(row, 0, kGreyedText);
+    list->setItemTextColour(row, 1, kGreyedText);
 }
 
 void MacroPage::loadMacro() {
@@ -297,18 +344,38 @@ void MacroPage::onDeleteMacro() {
 void MacroPage::insertEvent(const model::MacroEvent& event, std::uint32_t pause) {
     CReportCtrl* list = controls_.eventList;
     const int row = model::insertMacroEvent(events_, list->selectedItem(), event, pause);
-    if (row < 0) {
-        return;  // the list is full
+    if (row >= 0) {
+        list->insertItem(row, {});
+        setEventRow(row);
+        if (row > 0) {
+            setEventRow(row - 1);
+        }
+        if (recording()) {
+            list->selectItem(row);
+        }
+        changed_();
     }
-    list->insertItem(row, {});
-    setEventRow(row);
-    if (row > 0) {
-        setEventRow(row - 1);
+    if (!recording()) {
+        return;
     }
-    if (recording()) {
-        list->selectItem(row);
+    showCount();
+    // A full list ends the recording, and the person is told: keys pressed
+    // after it would be lost without a word. The message waits until the
+    // key that filled the list has been handled.
+    if (events_.size() >= model::kMaxMacroEvents) {
+        stopRecording();
+        QTimer::singleShot(0, list, [this] {
+            prompts_.showMessage(
+                {platform::formatText(text("MACRO_RECORD_FULL"),
+                                      static_cast<long long>(model::kMaxMacroEvents)),
+                 "", platform::MessageButtons::Ok});
+        });
     }
-    changed_();
+}
+
+void MacroPage::showCount() {
+    count_->setText(QString::fromStdString(
+        platform::formatText(text("MACRO_RECORD_COUNT"), static_cast<long long>(events_.size()))));
 }
 
 void MacroPage::onDeleteEvent() {
@@ -422,6 +489,13 @@ void MacroPage::showRecording(bool on) {
     controls_.add->setEnabled(!on);
     controls_.remove->setEnabled(!on);
     controls_.macroList->setEnabled(!on);
+    if (on) {
+        const QRect list = controls_.eventList->geometry();
+        count_->setGeometry(list.x(), list.bottom() + 3, list.width(),
+                            count_->fontMetrics().height() + 2);
+        showCount();
+    }
+    count_->setVisible(on);
 }
 
 }  // namespace tavrinex::ui

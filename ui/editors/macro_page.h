@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace tavrinex::platform {
@@ -75,6 +76,7 @@ class MacroPage {
     void onClearEvents();
     // `moveButton`: composite::kMoveTop, kMoveUp, kMoveDown or kMoveBottom.
     void onMoveEvent(int moveButton);
+    // The repeat field's typing ended: the count is kept to 1–255.
     void onRepeatEdited();
     void onRecordDelays();
     void onRecord();
@@ -87,6 +89,8 @@ class MacroPage {
     const std::vector<model::MacroRecord>& copies() const { return copies_; }
     const std::vector<model::MacroEvent>& events() const { return events_; }
     MacroRecorder& recorder() { return recorder_; }
+    // The number of events shown while recording.
+    const QLabel* eventCount() const { return count_; }
 
   private:
     void connectControls();
@@ -97,6 +101,8 @@ class MacroPage {
     void setEventRow(int row);
     void insertEvent(const model::MacroEvent& event, std::uint32_t pause);
     void showRecording(bool on);
+    void showCount();
+    void fitColumns();
 
     Controls controls_;
     platform::Prompts& prompts_;
@@ -107,6 +113,7 @@ class MacroPage {
     int newNameCounter_ = 0;
     bool recordDelays_ = false;
     bool filling_ = false;  // the page changes its own macro list
+    QLabel* count_ = nullptr;
     MacroCellEditor cellEditor_;
     MacroRecorder recorder_;
 };
