@@ -16,7 +16,9 @@
 #include "model/macro_area_check.h"
 #include "model/macro_list.h"
 #include "model/model_ui.h"
+#include "model/profile_files.h"
 #include "platform/atomic_file.h"
+#include "platform/paths.h"
 #include "platform/text_format.h"
 
 namespace tavrinex::model {
@@ -98,8 +100,9 @@ bool offerLastSavedState(const std::filesystem::path& scratch) {
     std::filesystem::path source = scratch;
     if (ValidateImageFile(source) <= 0) {
         // No saved state on this computer: a backup file instead.
-        const auto chosen =
-            prompts->chooseFile({false, "fwc", "*.fwc", "(*.fwc)|*.fwc|(*.*)|*.*||", false, false});
+        const auto chosen = prompts->chooseFile(
+            {false, "fwc", (platform::homeFolder() / "*.fwc").string(), profileFileFilter(language),
+             false, false, GetText("RESTORE_DIALOG_TITLE", language)});
         if (!chosen) {
             return false;
         }

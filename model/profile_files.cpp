@@ -10,26 +10,38 @@
 #include "model/key_button_marks.h"
 #include "model/model_ui.h"
 #include "platform/file_target.h"
+#include "platform/paths.h"
 #include "platform/text_format.h"
 
 namespace tavrinex::model {
 
 namespace {
 
-constexpr char kFilter[] = "(*.fwc)|*.fwc|(*.*)|*.*||";
+// Backups live where the person keeps their files, not in the program's
+// hidden data folder.
+std::string initialBackupName() {
+    return (platform::homeFolder() / "*.fwc").string();
+}
 
 }  // namespace
+
+std::string profileFileFilter(int language) {
+    return GetText("PROFILE_FILE_FILTER", language) + " (*.fwc)|*.fwc|" +
+           GetText("ALL_FILES_FILTER", language) + " (*.*)|*.*||";
+}
 
 void BackupProfiles() {
     platform::Prompts* prompts = modelUi().prompts;
     if (prompts == nullptr) {
         return;
     }
-    const auto file = prompts->chooseFile({true, "fwc", "*.fwc", kFilter, true, false});
+    const int language = GetLanguageIndex();
+    const auto file =
+        prompts->chooseFile({true, "fwc", initialBackupName(), profileFileFilter(language), true,
+                             false, GetText("BACKUP_DIALOG_TITLE", language)});
     if (!file) {
         return;
     }
-    const int language = GetLanguageIndex();
     if (const platform::FileCheck target = platform::checkReplaceableFile(*file);
         target.problem == platform::FileProblem::NotRegular) {
         showTextMessage(
@@ -52,11 +64,13 @@ void RestoreProfiles() {
     if (prompts == nullptr) {
         return;
     }
-    const auto file = prompts->chooseFile({false, "fwc", "*.fwc", kFilter, false, false});
+    const int language = GetLanguageIndex();
+    const auto file =
+        prompts->chooseFile({false, "fwc", initialBackupName(), profileFileFilter(language), false,
+                             false, GetText("RESTORE_DIALOG_TITLE", language)});
     if (!file) {
         return;
     }
-    const int language = GetLanguageIndex();
     if (ValidateImageFile(*file) <= 0) {
         showTextMessage(GetText("MAIN_PROMPT_INPORT", language));
         return;

@@ -1,7 +1,13 @@
 #pragma once
 // Backup and restore of the key configuration as a profile file (*.fwc).
 
+#include <string>
+
 namespace tavrinex::model {
+
+// The file dialogs' filter for profile files in the language's words:
+// "<profiles> (*.fwc)|*.fwc|<all files> (*.*)|*.*||".
+std::string profileFileFilter(int language);
 
 // Asks for a file to save to, writes the working image there and says
 // whether that worked.

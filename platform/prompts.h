@@ -32,6 +32,7 @@ struct FileRequest {
     std::string filter;            // "(*.fwc)|*.fwc|(*.*)|*.*||"
     bool overwritePrompt = false;  // save: ask before replacing a file
     bool fileMustExist = false;    // open: refuse a name that does not exist
+    std::string title;             // what the dialog is for; empty: the program's name
 };
 
 // Everything the system asks of the person at the screen. The program shows

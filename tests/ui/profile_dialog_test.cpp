@@ -2,6 +2,7 @@
 // rows it opens with, the check box choosing the keyboard's profile, adding,
 // loading and removing rows, what Apply stores and sends, and closing.
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "model/image_file.h"
 #include "model/model_ui.h"
 #include "platform/scripted_prompts.h"
+#include "platform/text_format.h"
 #include "support/private_home.h"
 #include "support/temp_folder.h"
 #include "ui/editors/profile_dialog.h"
@@ -209,7 +211,8 @@ class ProfileDialogTest : public QObject, private tavrinex::testing::MainWindowF
         QVERIFY(add.save);
         QVERIFY(add.overwritePrompt);
         QCOMPARE(add.defaultExtension, std::string("fwc"));
-        QCOMPARE(add.filter, std::string("(*.fwc)|*.fwc|(*.*)|*.*||"));
+        QCOMPARE(add.filter, std::string("Tavrinex profiles (*.fwc)|*.fwc|All files (*.*)|*.*||"));
+        QCOMPARE(add.title, std::string("Create a new profile file"));
         QCOMPARE(std::filesystem::path(add.initialName).parent_path(), perUserFolder());
         QVERIFY(add.initialName.find("//") == std::string::npos);
         QVERIFY(add.initialName.ends_with(".fwc"));
@@ -217,6 +220,7 @@ class ProfileDialogTest : public QObject, private tavrinex::testing::MainWindowF
         QVERIFY(!open.save);
         QCOMPARE(open.initialName, perUserFolder().string() + "/*.fwc");
         QCOMPARE(open.filter, add.filter);
+        QCOMPARE(open.title, std::string("Add a profile file to the list"));
 
         click(Dlg::kApply);
         const std::string scratch = perUserFolder().string() + "/$Profile0.fwc";
@@ -231,12 +235,18 @@ class ProfileDialogTest : public QObject, private tavrinex::testing::MainWindowF
 
     void applyWithoutAnOnboardRowSendsNoProfile_data() {
         QTest::addColumn<int>("checked");
-        QTest::newRow("a row beyond the third") << 3;
-        QTest::newRow("no row") << -1;
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("a file row, Apply") << 3 << false;
+        QTest::newRow("a file row, OK") << 3 << true;
+        QTest::newRow("no row") << -1 << false;
     }
 
+    // A file row is no profile of the keyboard: applying it is refused with
+    // a message and the check goes back to the keyboard's active profile,
+    // so the list never shows a profile the keyboard does not hold.
     void applyWithoutAnOnboardRowSendsNoProfile() {
         QFETCH(int, checked);
+        QFETCH(bool, ok);
         tavrinex::testing::TempFolder folder;
         setKeyboardProfile(1);
         dialog_->open();
@@ -246,13 +256,63 @@ class ProfileDialogTest : public QObject, private tavrinex::testing::MainWindowF
         }
         QVERIFY(applyEnabled());
         settingsWritten();
+        const std::size_t before = prompts_->shown().size();
+        if (checked >= 3) {
+            prompts_->answerMessage(platform::PromptAnswer::Ok);
+        }
 
-        dialog_->onApply();
+        click(ok ? Dlg::kOk : Dlg::kApply);
         QVERIFY(!settingsWritten());
         QCOMPARE(keyboardProfile(), 1);
         QCOMPARE(device::GetCurrentProfile(), 1);
         QCOMPARE(stored("PROFILE00"), std::string("4"));
         QVERIFY(!applyEnabled());
+        if (checked >= 3) {
+            QCOMPARE(prompts_->shown().size(), before + 1);
+            QCOMPARE(prompts_->shown().back().message.text,
+                     platform::formatText(GetText("PROFILE_FILE_NOT_ONBOARD", GetLanguageIndex()),
+                                          "extra"));
+            QVERIFY(rows()->isItemChecked(1));
+            QVERIFY(!rows()->isItemChecked(3));
+            QVERIFY(dialog_->isVisible());  // OK stays open: nothing was made active
+        } else {
+            QCOMPARE(prompts_->shown().size(), before);
+        }
+    }
+
+    // Title, column headings and button captions come from the language
+    // file of the chosen language, never from the template's words.
+    void theWindowSpeaksThePersonsLanguage_data() {
+        QTest::addColumn<unsigned>("languageId");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QStringList>("captions");  // New, Open, Remove, Apply, OK, Cancel
+        QTest::newRow("English") << 0x0409u << "Profiles" << QStringList{"Active", "Name", "Folder"}
+                                 << QStringList{"New", "Open", "Remove", "Apply", "OK", "Cancel"};
+        QTest::newRow("Portuguese")
+            << 0x1046u << "Perfis" << QStringList{"Ativo", "Nome", "Pasta"}
+            << QStringList{"Novo", "Abrir", "Remover", "Aplicar", "OK", "Cancelar"};
+    }
+
+    void theWindowSpeaksThePersonsLanguage() {
+        QFETCH(unsigned, languageId);
+        QFETCH(QString, title);
+        QFETCH(QStringList, headings);
+        QFETCH(QStringList, captions);
+        QVERIFY(appShared().settingsKey->writeDword("dwLanguageId", languageId));
+        dialog_->open();
+        QCOMPARE(dialog_->windowTitle(), title);
+        QCOMPARE(dialog_->controlAs<QLabel>(Dlg::kTitle)->text(), title);
+        QVERIFY(dialog_->controlAs<QLabel>(Dlg::kTitle)->width() > 1);  // placed by the skin
+        for (int column = 0; column < 3; ++column) {
+            QCOMPARE(rows()->horizontalHeaderItem(column)->text(), headings[column]);
+        }
+        const int ids[] = {Dlg::kAdd,   Dlg::kLoad, Dlg::kDelete,
+                           Dlg::kApply, Dlg::kOk,   Dlg::kCancel};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(dialog_->button(ids[i])->text(), captions[i]);
+        }
+        QVERIFY(appShared().settingsKey->writeDword("dwLanguageId", 0x0409u));
     }
 
     void cancelAfterAddKeepsTheFileAndStoresNothing() {

@@ -87,6 +87,9 @@ class QtPromptsTest : public QObject {
         QTest::addColumn<QString>("qt");
         QTest::newRow("profile files") << "(*.fwc)|*.fwc|(*.*)|*.*||"
                                        << "(*.fwc);;(*)";
+        QTest::newRow("named profile files")
+            << "Tavrinex profiles (*.fwc)|*.fwc|All files (*.*)|*.*||"
+            << "Tavrinex profiles (*.fwc);;All files (*)";
         QTest::newRow("several patterns") << "Pictures|*.jpg;*.bmp||"
                                           << "Pictures (*.jpg *.bmp)";
         QTest::newRow("brackets other than the patterns") << "Profiles (new)|*.fwc||"

@@ -1,7 +1,8 @@
-// The profile manager: the list of profile files, New, Open and Remove
-// beside it, and OK, Cancel and Apply below. Its buttons draw no caption,
-// so their pictures carry glyph and word. The pressed picture is also the
-// disabled one (Apply while nothing changed): a sunken, quiet face.
+// The profile manager: the title, the list of profile files, New, Open and
+// Remove beside it, and OK, Cancel and Apply below. The window draws the
+// title and the buttons' captions in the person's language, so the
+// pictures carry only the faces. The pressed picture is also the disabled
+// one (Apply while nothing changed): a sunken, quiet face.
 #include "main_faces.h"
 #include "paint_kit.h"
 #include "palette.h"
@@ -17,15 +18,15 @@ constexpr QSize kSize{600, 380};
 constexpr int kHeaderHeight = 52;
 constexpr QRect kList{20, 68, 452, 236};
 
-SkinItem button(const char* key, QRect rect, Glyph glyph, const char* word) {
+SkinItem button(const char* key, QRect rect, const char* textKey) {
     SkinItem entry;
     entry.key = QString::fromLatin1(key);
     entry.rect = rect;
     entry.kind = Kind::ImageButton;
     entry.images = kImages;
-    const QString label = QString::fromLatin1(word);
-    entry.paint = [glyph, label](QPainter& p, const QRectF& r, const Shot& s) {
-        kit::glyphButton(p, r, s.look == Look::Down ? Look::Disabled : s.look, glyph, label);
+    entry.text = QString::fromLatin1(textKey);
+    entry.paint = [](QPainter& p, const QRectF& r, const Shot& s) {
+        kit::buttonFace(p, r, s.look == Look::Down ? Look::Disabled : s.look);
     };
     return entry;
 }
@@ -33,8 +34,6 @@ SkinItem button(const char* key, QRect rect, Glyph glyph, const char* word) {
 void decor(QPainter& p, const WindowSkin& skin) {
     kit::windowFace(p, skin.size, skin.radius, kHeaderHeight);
     faces::appMark(p, QRectF(20, 12, 28, 28), true);
-    kit::text(p, QRectF(58, 0, 300, kHeaderHeight), QStringLiteral("Profiles"), 16, palette::kText,
-              Qt::AlignLeft | Qt::AlignVCenter, QFont::DemiBold);
     kit::well(p, QRectF(kList).adjusted(-1, -1, 1, 1), 6);
 }
 
@@ -60,22 +59,29 @@ WindowSkin profileSkin() {
     list.kind = Kind::List;
     skin.items.push_back(list);
 
+    SkinItem title;
+    title.key = "PROFILE_TITLE";
+    title.rect = {58, 12, 300, 28};
+    title.kind = Kind::Label;
+    title.text = "TEXT/PROFILE_MANAGER_TITLE";
+    skin.items.push_back(title);
+
     const int side = kList.right() + 1 + 16;
     const int sideWidth = kSize.width() - 20 - side;
     skin.items.push_back(
-        button("FUNC_ADD", {side, kList.top(), sideWidth, 36}, Glyph::FileNew, "New"));
+        button("FUNC_ADD", {side, kList.top(), sideWidth, 36}, "TEXT/PROFILE_BUTTON_NEW"));
     skin.items.push_back(
-        button("FUNC_LOAD", {side, kList.top() + 44, sideWidth, 36}, Glyph::FolderOpen, "Open"));
-    skin.items.push_back(
-        button("FUNC_DELETE", {side, kList.top() + 88, sideWidth, 36}, Glyph::Trash, "Remove"));
+        button("FUNC_LOAD", {side, kList.top() + 44, sideWidth, 36}, "TEXT/PROFILE_BUTTON_OPEN"));
+    skin.items.push_back(button("FUNC_DELETE", {side, kList.top() + 88, sideWidth, 36},
+                                "TEXT/PROFILE_BUTTON_REMOVE"));
 
     const int y = kSize.height() - 20 - 36;
     const int w = 104;
     const int apply = kSize.width() - 20 - w;
-    skin.items.push_back(button("CONTROL2_APPLY", {apply, y, w, 36}, Glyph::Upload, "Apply"));
+    skin.items.push_back(button("CONTROL2_APPLY", {apply, y, w, 36}, "TEXT/PROFILE_APPLY"));
     skin.items.push_back(
-        button("CONTROL_CANCEL", {apply - w - 8, y, w, 36}, Glyph::Cross, "Cancel"));
-    skin.items.push_back(button("CONTROL_OK", {apply - 2 * (w + 8), y, w, 36}, Glyph::Check, "OK"));
+        button("CONTROL_CANCEL", {apply - w - 8, y, w, 36}, "TEXT/PROFILE_CANCLE"));
+    skin.items.push_back(button("CONTROL_OK", {apply - 2 * (w + 8), y, w, 36}, "TEXT/PROFILE_OK"));
     return skin;
 }
 

@@ -85,6 +85,9 @@ QPoint textLineOrigin(const QRect& rect, QSize extent, Qt::Alignment alignment) 
 
 CPngButton::CPngButton(QWidget* parent) : QAbstractButton(parent) {
     setMouseTracking(true);
+    // Tab reaches every image button (Space presses it); a click does not
+    // take the focus from the field the person types in.
+    setFocusPolicy(Qt::TabFocus);
     tooltipTimer_.setSingleShot(true);
     tooltipTimer_.setInterval(kTooltipDelayMs);
     connect(&tooltipTimer_, &QTimer::timeout, this, &CPngButton::showTooltipNow);
@@ -315,6 +318,7 @@ void CPngButton::paintEvent(QPaintEvent* /*event*/) {
         if (showText_) {
             drawCaption(painter, colourFor(state));
         }
+        drawFocusMark(painter);
     }
     if (drawCallback_) {
         drawCallback_(this, image == images_.normal);
@@ -354,6 +358,20 @@ void CPngButton::drawCaption(QPainter& painter, lighting::Colour colour) {
     painter.rotate(-escapement_ / 10.0);
     painter.drawText(QRect(QPoint(0, 0), extent),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | lineFlags, caption);
+    painter.restore();
+}
+
+void CPngButton::drawFocusMark(QPainter& painter) const {
+    if (!hasFocus()) {
+        return;
+    }
+    // A thin dotted outline in the accent colour, inside the button, so
+    // that it shows on every face and is never cut off by a neighbour.
+    QPen pen(QColor(0xff, 0x8a, 0x1f), 1, Qt::DotLine);
+    painter.save();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(2, 2, -3, -3));
     painter.restore();
 }
 

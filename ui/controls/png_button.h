@@ -150,6 +150,7 @@ class CPngButton : public QAbstractButton {
     void clearMouseStates();
     void startHover();
     void drawCaption(QPainter& painter, lighting::Colour colour);
+    void drawFocusMark(QPainter& painter) const;
     void drawLight(QPainter& painter) const;
     void showTooltipNow();
 

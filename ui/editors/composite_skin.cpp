@@ -129,9 +129,7 @@ QCheckBox* makeCheckBox(QWidget* parent) {
 
 void Tavrinex_DlgComposite::createControls() {
     for (const SkinnedButton& b : kButtons) {
-        auto* button = new CPngButton(this);
-        button->setFocusPolicy(Qt::NoFocus);
-        registerControl(b.id, button);
+        registerControl(b.id, new CPngButton(this));
     }
     button(kPagePicture)->lower();  // the page's panel lies under its controls
     button(kPagePicture)->setEnabled(false);
@@ -284,6 +282,7 @@ void Tavrinex_DlgComposite::applyLanguage(int languageIndex) {
     auto t = [languageIndex](const char* key) {
         return QString::fromStdString(GetText(key, languageIndex));
     };
+    setWindowTitle(t("KEY_EDITOR_TITLE"));
     auto setLabel = [this](int id, const QString& value) {
         if (auto* label = controlAs<QLabel>(id)) {
             label->setText(value);

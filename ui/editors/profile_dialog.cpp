@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include <cstdio>
 #include <string>
@@ -16,6 +17,8 @@
 #include "lighting/user_colour_file.h"
 #include "model/configuration_io.h"
 #include "model/image_file.h"
+#include "model/profile_files.h"
+#include "platform/text_format.h"
 #include "ui/controls/placement.h"
 #include "ui/editors/editor_host.h"
 
@@ -24,7 +27,6 @@ namespace {
 
 constexpr char kSection[] = "PROFILES";
 constexpr char kExtension[] = "fwc";
-constexpr char kFilter[] = "(*.fwc)|*.fwc|(*.*)|*.*||";
 constexpr int kOnboardProfiles = 3;
 
 // List columns after the check box column.
@@ -33,20 +35,23 @@ constexpr int kColumnFolder = 2;
 
 struct ImageButton {
     int id;
-    const char* caption;
-    const char* key;
+    const char* textKey;  // the caption's language text
+    const char* key;      // the layout key
 };
 
-// The skin's pictures carry each button's glyph and word, so the captions
-// are kept as the buttons' texts but not drawn.
+// The skin's pictures carry only the buttons' faces; the captions are the
+// person's language.
 const ImageButton kImageButtons[] = {
-    {CTavrinex_DlgProfile::kAdd, "添加", "FUNC_ADD"},
-    {CTavrinex_DlgProfile::kLoad, "载入", "FUNC_LOAD"},
-    {CTavrinex_DlgProfile::kDelete, "删除", "FUNC_DELETE"},
-    {CTavrinex_DlgProfile::kApply, "应用", "CONTROL2_APPLY"},
-    {CTavrinex_DlgProfile::kOk, "确定", "CONTROL_OK"},
-    {CTavrinex_DlgProfile::kCancel, "取消", "CONTROL_CANCEL"},
+    {CTavrinex_DlgProfile::kAdd, "PROFILE_BUTTON_NEW", "FUNC_ADD"},
+    {CTavrinex_DlgProfile::kLoad, "PROFILE_BUTTON_OPEN", "FUNC_LOAD"},
+    {CTavrinex_DlgProfile::kDelete, "PROFILE_BUTTON_REMOVE", "FUNC_DELETE"},
+    {CTavrinex_DlgProfile::kApply, "PROFILE_APPLY", "CONTROL2_APPLY"},
+    {CTavrinex_DlgProfile::kOk, "PROFILE_OK", "CONTROL_OK"},
+    {CTavrinex_DlgProfile::kCancel, "PROFILE_CANCLE", "CONTROL_CANCEL"},
 };
+
+const char* const kColumnHeadings[] = {"PROFILE_COLUMN_ACTIVE", "PROFILE_COLUMN_NAME",
+                                       "PROFILE_COLUMN_FOLDER"};
 
 // The buttons' state pictures, shared by every opening of the dialog for
 // the life of the process; released with the application object, before
@@ -66,6 +71,10 @@ void releasePictures() {
 
 QString fromPath(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
+}
+
+QString text(const char* key) {
+    return QString::fromStdString(GetText(key, GetLanguageIndex()));
 }
 
 }  // namespace
@@ -98,8 +107,27 @@ bool CTavrinex_DlgProfile::onInitDialog() {
         return false;
     }
     placeControls();
+    applyLanguage();
     fillList();
     return true;
+}
+
+void CTavrinex_DlgProfile::applyLanguage() {
+    setWindowTitle(text("PROFILE_MANAGER_TITLE"));
+    if (auto* title = controlAs<QLabel>(kTitle)) {
+        title->setText(windowTitle());
+    }
+    if (CReportCtrl* rows = list()) {
+        for (int column = 0; column < 3; ++column) {
+            rows->setColumnHeading(column, text(kColumnHeadings[column]));
+        }
+    }
+    for (const ImageButton& entry : kImageButtons) {
+        if (CPngButton* b = button(entry.id)) {
+            b->setText(text(entry.textKey));
+            b->redraw();
+        }
+    }
 }
 
 void CTavrinex_DlgProfile::createControls() {
@@ -109,9 +137,9 @@ void CTavrinex_DlgProfile::createControls() {
     }
     auto* rows = new CReportCtrl(this);
     registerControl(kList, rows);
-    rows->addColumn(QStringLiteral("激活"), 60);
-    rows->addColumn(QStringLiteral("名称"), 120);
-    rows->addColumn(QStringLiteral("路径"), 230);
+    rows->addColumn(QString(), 60);
+    rows->addColumn(QString(), 120);
+    rows->addColumn(QString(), 230);
     rows->setCheckBoxes(CheckBoxes::SingleChoice);
     rows->horizontalHeader()->setStretchLastSection(true);
     rows->setShowGrid(true);
@@ -123,10 +151,17 @@ void CTavrinex_DlgProfile::createControls() {
         " border-right: 1px solid #3a3f47; padding: 2px 4px; }"));
     connect(rows, &CReportCtrl::checkChanged, this, [this](int, bool) { setListChanged(true); });
 
+    auto* title = new QLabel(this);
+    title->setAttribute(Qt::WA_TranslucentBackground);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(16);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    title->setStyleSheet(QStringLiteral("color: #e4e4e4;"));
+    registerControl(kTitle, title);
+
     for (const ImageButton& entry : kImageButtons) {
-        auto* b = new CPngButton(this);
-        b->setText(QString::fromUtf8(entry.caption));
-        registerControl(entry.id, b);
+        registerControl(entry.id, new CPngButton(this));
     }
     const auto onClick = [this](int controlId, void (CTavrinex_DlgProfile::*handler)()) {
         connect(button(controlId), &QAbstractButton::clicked, this,
@@ -135,7 +170,7 @@ void CTavrinex_DlgProfile::createControls() {
     onClick(kAdd, &CTavrinex_DlgProfile::onAdd);
     onClick(kLoad, &CTavrinex_DlgProfile::onLoad);
     onClick(kDelete, &CTavrinex_DlgProfile::onDelete);
-    onClick(kApply, &CTavrinex_DlgProfile::onApply);
+    connect(button(kApply), &QAbstractButton::clicked, this, [this] { (void)onApply(); });
     onClick(kOk, &CTavrinex_DlgProfile::onOk);
     onClick(kCancel, &CTavrinex_DlgProfile::onCancel);
 
@@ -188,8 +223,12 @@ void CTavrinex_DlgProfile::placeControls() {
         // The pressed picture is also the disabled and the checked one.
         placeImageButton(button(entry.id), layout(), entry.key, p.normal, p.over, p.down, p.down,
                          p.down);
+        button(entry.id)->setTextStyle(true, 9, QStringLiteral("Arial Unicode MS"), kCaptionNormal,
+                                       kCaptionOver, kCaptionDown, kCaptionDisabled,
+                                       kCaptionChecked, Qt::AlignCenter);
     }
     placeControl(list(), layout(), "PROGRAM_LIST");
+    placeControl(control(kTitle), layout(), "PROFILE_TITLE");
 }
 
 void CTavrinex_DlgProfile::fillList() {
@@ -242,8 +281,9 @@ void CTavrinex_DlgProfile::onAdd() {
     request.save = true;
     request.defaultExtension = kExtension;
     request.initialName = folder.string() + "/" + name;
-    request.filter = kFilter;
+    request.filter = model::profileFileFilter(GetLanguageIndex());
     request.overwritePrompt = true;
+    request.title = GetText("PROFILE_ADD_DIALOG_TITLE", GetLanguageIndex());
     const std::optional<std::filesystem::path> chosen = prompts_.chooseFile(request);
     if (!chosen || chosen->empty()) {
         return;
@@ -260,8 +300,9 @@ void CTavrinex_DlgProfile::onLoad() {
     request.save = false;
     request.defaultExtension = kExtension;
     request.initialName = perUserFolder().string() + "/*.fwc";
-    request.filter = kFilter;
+    request.filter = model::profileFileFilter(GetLanguageIndex());
     request.fileMustExist = true;
+    request.title = GetText("PROFILE_LOAD_DIALOG_TITLE", GetLanguageIndex());
     const std::optional<std::filesystem::path> chosen = prompts_.chooseFile(request);
     if (!chosen || chosen->empty()) {
         return;
@@ -286,7 +327,7 @@ void CTavrinex_DlgProfile::onDelete() {
     setListChanged(true);
 }
 
-void CTavrinex_DlgProfile::onApply() {
+bool CTavrinex_DlgProfile::onApply() {
     CReportCtrl* rows = list();
     const int count = rows != nullptr ? rows->itemCount() : 0;
     platform::KeyStore* store = appShared().keyStore.get();
@@ -299,9 +340,24 @@ void CTavrinex_DlgProfile::onApply() {
     }
     WriteProfileString(store, kSection, "PROFILE00", std::to_string(count));
 
-    // Only the first three rows have an onboard profile to switch to.
+    // Only the first three rows have an onboard profile to switch to. A
+    // file row is no profile of the keyboard: making it "active" would show
+    // a profile the keyboard does not hold. The person is told how a file
+    // reaches the keyboard, and the check goes back to the active profile.
     const int checked = rows != nullptr ? rows->checkedItem() : -1;
-    if (checked >= 0 && checked < kOnboardProfiles) {
+    if (checked >= kOnboardProfiles) {
+        prompts_.showMessage(
+            {platform::formatText(GetText("PROFILE_FILE_NOT_ONBOARD", GetLanguageIndex()),
+                                  rows->itemText(checked, kColumnTitle).toStdString()),
+             "", platform::MessageButtons::Ok, 0, false});
+        const int active = device::GetCurrentProfile();
+        for (int row = 0; row < rows->itemCount(); ++row) {
+            rows->setItemChecked(row, row == active);
+        }
+        setListChanged(false);
+        return false;
+    }
+    if (checked >= 0) {
         device::SetCurrentProfile(checked);
     }
     (void)model::ReloadFromKeyboard(false);
@@ -312,11 +368,14 @@ void CTavrinex_DlgProfile::onApply() {
     host_.refreshProfileCaption();
     setListChanged(false);
     host_.markChangesPending(false);
+    return true;
 }
 
 void CTavrinex_DlgProfile::onOk() {
-    onApply();
-    finish(QDialog::Accepted);
+    // A refused row keeps the dialog open, so the person can choose again.
+    if (onApply()) {
+        finish(QDialog::Accepted);
+    }
 }
 
 void CTavrinex_DlgProfile::onCancel() {

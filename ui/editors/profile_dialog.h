@@ -31,6 +31,7 @@ class CTavrinex_DlgProfile : public CBaseDialog, public ProfileManager {
     static constexpr int kDelete = 1011;
     static constexpr int kApply = 1012;
     static constexpr int kTest = 1013;
+    static constexpr int kTitle = 1014;  // the window's title on its face
     static constexpr int kOk = 1;
     static constexpr int kCancel = 2;
 
@@ -56,7 +57,9 @@ class CTavrinex_DlgProfile : public CBaseDialog, public ProfileManager {
     void onAdd();
     void onLoad();
     void onDelete();
-    void onApply();
+    // False when the checked row is a file, which no profile of the
+    // keyboard stands for: the person is told and nothing is switched.
+    bool onApply();
     void onOk();
     void onCancel();
 
@@ -68,6 +71,7 @@ class CTavrinex_DlgProfile : public CBaseDialog, public ProfileManager {
 
   private:
     void createControls();
+    void applyLanguage();
     bool loadPictures();
     void placeControls();
     void fillList();

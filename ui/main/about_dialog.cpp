@@ -24,11 +24,16 @@ CAboutDlg::CAboutDlg(const std::string& link, QWidget* parent)
     const QString address = QString::fromStdString(link);
     link_->setText(address);
     link_->setUrl(address);
-    link_->setOpener(
-        [](const QString& target) { platform::openWithDesktop(target.toStdString()); });
+    opener_ = [](const std::string& target) { (void)platform::openWithDesktop(target); };
+    link_->setOpener([this](const QString& target) { opener_(target.toStdString()); });
     column->addWidget(link_);
     column->addWidget(ok_, 0, Qt::AlignRight);
     connect(ok_, &QPushButton::clicked, this, &QDialog::close);
+    // Enter presses OK: it is the default button and has the focus first;
+    // the link is reached with Tab and opened with Enter or Space there.
+    ok_->setDefault(true);
+    ok_->setAutoDefault(true);
+    ok_->setFocus();
 }
 
 void CAboutDlg::applyLanguage(int languageIndex) {
@@ -43,7 +48,7 @@ void CAboutDlg::applyLanguage(int languageIndex) {
 
 void CAboutDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        platform::openWithDesktop((appPaths().helpFolder / "index.html").string());
+        opener_((appPaths().helpFolder / "index.html").string());
         return;
     }
     QDialog::keyPressEvent(event);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <functional>
 #include <string>
 
 #include "ui/controls/hyperlink.h"
@@ -20,6 +21,9 @@ class CAboutDlg : public QDialog {
     CAboutDlg(const std::string& link, QWidget* parent = nullptr);
 
     void applyLanguage(int languageIndex);
+    // How the link and the help page are opened (the owner tells the person
+    // when no browser can be started).
+    void setOpener(std::function<void(const std::string&)> opener) { opener_ = std::move(opener); }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -29,6 +33,7 @@ class CAboutDlg : public QDialog {
     QLabel* copyright_;
     CHyperLink* link_;
     QPushButton* ok_;
+    std::function<void(const std::string&)> opener_;
 };
 
 }  // namespace tavrinex::ui

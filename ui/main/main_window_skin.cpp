@@ -313,7 +313,7 @@ void CTavrinexDlg::connectButtons() {
     onClick(id::kHelp, [this] { openHelp(); });
     onClick(id::kMinimize, [this] { showMinimized(); });
     onClick(id::kClose, [this] { exitApplication(); });
-    onClick(id::kLink, [this] { platform::openWithDesktop(link_); });
+    onClick(id::kLink, [this] { openAddress(link_); });
     for (int web : {id::kWeb, id::kFacebook, id::kTwitter}) {
         if (auto* spot = controlAs<SkinPicture>(web)) {
             connect(spot, &SkinPicture::clicked, this, [this](int controlId) {
@@ -328,7 +328,7 @@ void CTavrinexDlg::connectButtons() {
                         address = value;
                     }
                 }
-                platform::openWithDesktop(address);
+                openAddress(address);
             });
         }
     }

@@ -11,6 +11,7 @@
 #include "model/config_image.h"
 #include "model/image_file.h"
 #include "platform/launcher.h"
+#include "platform/text_format.h"
 #include "ui/main/about_dialog.h"
 #include "ui/main/tavrinex_dlg.h"
 
@@ -28,7 +29,16 @@ void CTavrinexDlg::showMessageText(const std::string& text) {
 }
 
 void CTavrinexDlg::openHelp() {
-    platform::openWithDesktop((appPaths().helpFolder / "index.html").string());
+    openAddress((appPaths().helpFolder / "index.html").string());
+}
+
+void CTavrinexDlg::openAddress(const std::string& target) {
+    if (platform::openWithDesktop(target)) {
+        return;
+    }
+    prompts_.showMessage(
+        {platform::formatText(GetText("BROWSER_OPEN_FAILED", GetLanguageIndex()), target), "",
+         platform::MessageButtons::Ok, 0, false});
 }
 
 void CTavrinexDlg::showAbout() {
@@ -36,6 +46,7 @@ void CTavrinexDlg::showAbout() {
         return;  // one at a time
     }
     about_ = new CAboutDlg(link_, this);
+    about_->setOpener([this](const std::string& target) { openAddress(target); });
     about_->applyLanguage(GetLanguageIndex());
     about_->show();
 }

@@ -81,6 +81,9 @@ class CTavrinexDlg : public CBaseDialog,
     void requestExit();
     void showAbout() override;
     void openHelp();
+    // Opens a web address or the help page in the desktop's browser; says
+    // so in a message when none can be started.
+    void openAddress(const std::string& target);
     CAboutDlg* aboutDialog() const { return about_; }
     // Opens the lighting panel on effect `code` (pictures of the window).
     void showLightingEffect(int code);

@@ -1,5 +1,6 @@
 #include "ui/prompts/qt_prompts.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -50,6 +51,11 @@ PromptAnswer escapeAnswer(MessageButtons buttons) {
     return PromptAnswer::Ok;
 }
 
+// A dialog's title: what it says it is for, else the program's name.
+QString titleOr(const std::string& title) {
+    return title.empty() ? QStringLiteral("Tavrinex") : QString::fromStdString(title);
+}
+
 }  // namespace
 
 QString qtFileFilter(std::string_view windowsFilter) {
@@ -97,10 +103,21 @@ std::filesystem::path withDefaultExtension(const std::filesystem::path& chosen,
     return result;
 }
 
+QWidget* QtPrompts::owner() const {
+    // The window the person works in asked: a modal editor over the main
+    // window, or the window that has the focus.
+    for (QWidget* candidate : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        if (candidate != nullptr && candidate->isVisible()) {
+            return candidate;
+        }
+    }
+    return parent_.data();
+}
+
 PromptAnswer QtPrompts::showMessage(const MessageRequest& request) {
-    QMessageBox box(parent_.data());
+    QMessageBox box(owner());
     box.setIcon(QMessageBox::NoIcon);
-    box.setWindowTitle(QString::fromStdString(request.caption));
+    box.setWindowTitle(titleOr(request.caption));
     // Texts come from language files: shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(request.text));
@@ -159,7 +176,8 @@ PromptAnswer QtPrompts::showMessage(const MessageRequest& request) {
 }
 
 std::optional<std::filesystem::path> QtPrompts::chooseFile(const FileRequest& request) {
-    QFileDialog dialog(parent_.data());
+    QFileDialog dialog(owner());
+    dialog.setWindowTitle(titleOr(request.title));
     // Qt's own dialog, so that the default extension is added before the
     // overwrite question is asked about the name.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -206,7 +224,7 @@ std::optional<std::filesystem::path> QtPrompts::chooseFile(const FileRequest& re
 std::optional<std::uint32_t> QtPrompts::chooseColour(std::uint32_t initial) {
     const QColor start(lighting::redOf(initial), lighting::greenOf(initial),
                        lighting::blueOf(initial));
-    const QColor picked = QColorDialog::getColor(start, parent_.data());
+    const QColor picked = QColorDialog::getColor(start, owner());
     if (!picked.isValid()) {
         return std::nullopt;
     }

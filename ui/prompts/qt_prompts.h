@@ -25,7 +25,8 @@ QString qtFileFilter(std::string_view windowsFilter);
 std::filesystem::path withDefaultExtension(const std::filesystem::path& chosen,
                                            std::string_view extension);
 
-// The prompts as Qt dialogs, modal over `parent` (or over the application).
+// The prompts as Qt dialogs, modal over the window the person works in
+// (else over `parent`, else over the application); each has a title.
 class QtPrompts : public platform::Prompts {
   public:
     explicit QtPrompts(QWidget* parent = nullptr) : parent_(parent) {}
@@ -37,6 +38,9 @@ class QtPrompts : public platform::Prompts {
     std::optional<std::uint32_t> chooseColour(std::uint32_t initial) override;
 
   private:
+    // The window a dialog is centred on and modal over.
+    QWidget* owner() const;
+
     QPointer<QWidget> parent_;
 };
 
