@@ -93,7 +93,7 @@ TEST(ScriptedPrompts, AnswersFromTheScriptAndReportsWhatNobodyScripted) {
 
     EXPECT_EQ(prompts.showMessage({"Apply first?", "", platform::MessageButtons::YesNo, 1, false}),
               platform::PromptAnswer::Yes);
-    EXPECT_EQ(prompts.chooseFile({true, "fwc", "a", "(*.fwc)|*.fwc||", true, false}),
+    EXPECT_EQ(prompts.chooseFile({true, "fwc", "a", "(*.fwc)|*.fwc||", true, false, ""}),
               std::filesystem::path("/tmp/a.fwc"));
     EXPECT_TRUE(prompts.scriptFinished());
     EXPECT_TRUE(failures.empty());

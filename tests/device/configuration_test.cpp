@@ -287,7 +287,7 @@ TEST_F(Configuration, TooltipsSayWhatAKeyDoes) {
     EXPECT_NE(marks_.tooltips_.at(1058).find("B)"), std::string::npos);
     EXPECT_NE(marks_.tooltips_.at(1075).find("rush)"), std::string::npos);
     EXPECT_TRUE(marks_.assigned_.at(1073));
-    EXPECT_EQ(marks_.tooltips_.at(1003).rfind("G4", 0), 0u);  // G-key button 3, bank B
+    EXPECT_EQ(marks_.tooltips_.at(1003).rfind("B4", 0), 0u);  // G-key button 3, bank B
     EXPECT_TRUE(marks_.assigned_.at(1003));
     EXPECT_FALSE(marks_.assigned_.at(1000));
     EXPECT_EQ(marks_.tooltips_.at(1059), "S");

@@ -99,8 +99,19 @@ class DialogMannersX11Test : public QObject, private tavrinex::testing::MainWind
 
     void enterInAboutPressesOk() {
         window_->showAbout();
-        QWidget* about = nullptr;
-        QTRY_VERIFY((about = qobject_cast<CAboutDlg*>(QApplication::activeWindow())) != nullptr);
+        CAboutDlg* about = nullptr;
+        const auto shownAbout = [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* found = qobject_cast<CAboutDlg*>(top); found && found->isVisible()) {
+                    about = found;
+                }
+            }
+            return about != nullptr;
+        };
+        QTRY_VERIFY(shownAbout());
+        // Without a window manager nothing activates a new window by
+        // itself, and X refuses the focus until the window is mapped.
+        QTRY_VERIFY((about->activateWindow(), about->isActiveWindow()));
         QVERIFY(!about->windowTitle().isEmpty());
         QVERIFY(typeKey("Return"));
         QTRY_VERIFY(!about->isVisible());
