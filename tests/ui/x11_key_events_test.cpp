@@ -350,6 +350,7 @@ class X11KeyEventsTest : public QObject, private tavrinex::testing::MainWindowFi
         macros.macroOnly = true;
         openEditor(macros);
         QCOMPARE(editor.controlAs<QLabel>(kHeading)->text(), QString("Create and edit macros"));
+        QCOMPARE(editor.windowTitle(), QString("Macros"));
         for (int id : {kKeyPage, kMediaPage, kFunctionPage, kClear}) {
             QVERIFY2(!editor.button(id)->isEnabled(), std::to_string(id).c_str());
         }
@@ -360,6 +361,7 @@ class X11KeyEventsTest : public QObject, private tavrinex::testing::MainWindowFi
         // page is reachable from there.
         openEditor(keyA());
         QCOMPARE(editor.controlAs<QLabel>(kHeading)->text(), QString("Choose what the key A does"));
+        QCOMPARE(editor.windowTitle(), QString("Key settings"));
         QVERIFY(editor.button(kMacroPage)->isChecked());
         QVERIFY(editor.macroList()->isVisible());
         for (int id : {kKeyPage, kMacroPage, kMediaPage, kFunctionPage, kClear}) {

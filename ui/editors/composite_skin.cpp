@@ -282,7 +282,8 @@ void Tavrinex_DlgComposite::applyLanguage(int languageIndex) {
     auto t = [languageIndex](const char* key) {
         return QString::fromStdString(GetText(key, languageIndex));
     };
-    setWindowTitle(t("KEY_EDITOR_TITLE"));
+    // Opened from the Macros button, the editor is that button's window.
+    setWindowTitle(t(request_.macroOnly ? "PROFILE_MACRO" : "KEY_EDITOR_TITLE"));
     auto setLabel = [this](int id, const QString& value) {
         if (auto* label = controlAs<QLabel>(id)) {
             label->setText(value);
