@@ -285,9 +285,7 @@ class MacroEditorTest : public QObject, private tavrinex::testing::MainWindowFix
         QLineEdit* repeat = editor_->repeatField();
         QCOMPARE(repeat->text(), QString("1"));
         const QPoint at = repeat->mapToGlobal(repeat->rect().center());
-        QVERIFY(
-            tavrinex::testing::x11::run({"xdotool", "mousemove", "--sync", std::to_string(at.x()),
-                                         std::to_string(at.y()), "click", "1"}));
+        QVERIFY(tavrinex::testing::x11::clickAt(at.x(), at.y()));
         QTRY_VERIFY(repeat->hasFocus());
         std::vector<std::string> command{"xdotool", "key", "--delay", "20"};
         for (const QString& k : keys) {
@@ -336,6 +334,48 @@ class MacroEditorTest : public QObject, private tavrinex::testing::MainWindowFix
         QCOMPARE(editor_->events().size(), std::size_t{2000});
         QCOMPARE(editor_->events()[1999], (model::MacroEvent{10, kC, kRelease}));
         QCOMPARE(editor_->events()[1996].key, kB);
+    }
+
+    // A key held when the macro fills (or when the recording is stopped) gets
+    // its release recorded: a macro never leaves a key down when it plays.
+    void aKeyHeldAtTheEndIsReleasedInTheMacro() {
+        constexpr int kLeftShift = 42;
+        std::vector<model::MacroEvent> events;
+        for (int i = 0; i < 998; ++i) {
+            events.push_back({10, kA, kPress});
+            events.push_back({10, kA, kRelease});
+        }
+        openOnMacro(events);
+        editor_->eventList()->selectItem(1995);
+        editor_->onRecord();
+        key(kLeftShift, true);
+        tap(48);  // B: its press and release fit beside Shift's release
+        QVERIFY(editor_->recording());
+        prompts_->answerMessage(platform::PromptAnswer::Ok);
+        tap(46);  // C: no room for it and Shift's release
+        QVERIFY(!editor_->recording());
+        QTRY_COMPARE(prompts_->messageTexts().size(), std::size_t{1});
+        key(kLeftShift, false);
+        QCOMPARE(editor_->events().size(), std::size_t{2000});
+        const std::vector<model::MacroEvent> tail(editor_->events().end() - 4,
+                                                  editor_->events().end());
+        QCOMPARE(tail[0].key, model::KeyCode{0x2A});
+        QCOMPARE(tail[0].action, kPress);
+        QCOMPARE(tail[1].key, kB);
+        QCOMPARE(tail[2].key, kB);
+        QCOMPARE(tail[3].key, model::KeyCode{0x2A});
+        QCOMPARE(tail[3].action, kRelease);
+    }
+
+    void aKeyHeldWhenTheRecordingStopsIsReleasedInTheMacro() {
+        constexpr int kLeftShift = 42;
+        openOnMacro({});
+        editor_->onRecord();
+        key(kLeftShift, true);
+        editor_->onRecord();
+        key(kLeftShift, false);
+        QCOMPARE(editor_->events().size(), std::size_t{2});
+        QCOMPARE(editor_->events()[1].action, kRelease);
     }
 };
 

@@ -88,8 +88,7 @@ class WindowStateX11Test : public QObject, private tavrinex::testing::MainWindow
     bool click(int controlId) {
         QWidget* control = window_->button(controlId);
         const QPoint at = control->mapToGlobal(control->rect().center());
-        return run({"xdotool", "mousemove", "--sync", std::to_string(at.x()),
-                    std::to_string(at.y()), "click", "1"});
+        return tavrinex::testing::x11::clickAt(at.x(), at.y());
     }
     std::string page() {
         return GetProfileString(appShared().keyStore.get(), "PROFILES", "Flip", "0");
@@ -135,7 +134,7 @@ class WindowStateX11Test : public QObject, private tavrinex::testing::MainWindow
         QVERIFY(click(kF1));
         QTRY_COMPARE(editor_.requests.size(), std::size_t{1});
         QCOMPARE(editor_.requests[0].buttonId, kF1);
-        QVERIFY(run({"xdotool", "mousemove", "--sync", "0", "0"}));  // no hover left on F1
+        QVERIFY(tavrinex::testing::x11::movePointer(0, 0));  // no hover left on F1
         QTRY_COMPARE(pixelsOf(*window_, kF1), f1);
         QCOMPARE(pixelsOf(*window_, id::kPageIndicator), plate);
     }

@@ -111,8 +111,7 @@ class X11KeyEventsTest : public QObject, private tavrinex::testing::MainWindowFi
             at = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
         }
         at = widget.mapToGlobal(at);
-        return run({"xdotool", "mousemove", "--sync", std::to_string(at.x()),
-                    std::to_string(at.y()), "click", "1"});
+        return tavrinex::testing::x11::clickAt(at.x(), at.y());
     }
 
     // Sets Num Lock with a real tap of its key, taken by the probe.

@@ -36,6 +36,19 @@ inline bool run(std::vector<std::string> words) {
            WEXITSTATUS(status) == 0;
 }
 
+// Moves X's pointer to (x, y) and waits until it is there. xdotool's
+// --sync waits for a motion, which never comes when the pointer is already
+// at the place, so the pointer steps beside it first.
+inline bool movePointer(int x, int y) {
+    return run({"xdotool", "mousemove", std::to_string(x + 1), std::to_string(y), "mousemove",
+                "--sync", std::to_string(x), std::to_string(y)});
+}
+
+// A real click of X's left button at (x, y).
+inline bool clickAt(int x, int y) {
+    return movePointer(x, y) && run({"xdotool", "click", "1"});
+}
+
 inline bool onPath(const std::string& program) {
     const char* path = std::getenv("PATH");
     const std::string dirs = path != nullptr ? path : "";

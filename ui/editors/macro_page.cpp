@@ -82,6 +82,14 @@ MacroPage::MacroPage(const Controls& controls, platform::Prompts& prompts,
     palette.setColor(QPalette::WindowText, kCountText);
     count_->setPalette(palette);
     count_->hide();
+    // A press is recorded only with room left for the releases of every
+    // key held, so a full macro never leaves a key down when it plays.
+    recorder_.setRoom(
+        [this] {
+            return events_.size() < model::kMaxMacroEvents ? model::kMaxMacroEvents - events_.size()
+                                                           : std::size_t{0};
+        },
+        [this] { stopWhenFull(); });
     connectControls();
 }
 
@@ -363,14 +371,17 @@ void MacroPage::insertEvent(const model::MacroEvent& event, std::uint32_t pause)
     // after it would be lost without a word. The message waits until the
     // key that filled the list has been handled.
     if (events_.size() >= model::kMaxMacroEvents) {
-        stopRecording();
-        QTimer::singleShot(0, list, [this] {
-            prompts_.showMessage(
-                {platform::formatText(text("MACRO_RECORD_FULL"),
-                                      static_cast<long long>(model::kMaxMacroEvents)),
-                 "", platform::MessageButtons::Ok});
-        });
+        stopWhenFull();
     }
+}
+
+void MacroPage::stopWhenFull() {
+    stopRecording();
+    QTimer::singleShot(0, controls_.eventList, [this] {
+        prompts_.showMessage({platform::formatText(text("MACRO_RECORD_FULL"),
+                                                   static_cast<long long>(events_.size())),
+                              "", platform::MessageButtons::Ok});
+    });
 }
 
 void MacroPage::showCount() {
@@ -480,7 +491,8 @@ void MacroPage::stopRecording() {
 void MacroPage::showRecording(bool on) {
     // While recording, the macro cannot change: no other macro, no new one,
     // no deletion.
-    const QString caption = QString::fromStdString(text("MACRO_ACTION_RECORD"));
+    // While recording, the caption says how to stop.
+    const QString caption = QString::fromStdString(text(on ? "MACRO_ACTION_RECORD" : "A_RECORD"));
     if (CPngButton* record = controls_.record) {
         record->setText(caption);
         record->setTooltip(caption, true);

@@ -102,6 +102,8 @@ class MacroPage {
     void insertEvent(const model::MacroEvent& event, std::uint32_t pause);
     void showRecording(bool on);
     void showCount();
+    // Ends a recording the macro has no more room for, and says so.
+    void stopWhenFull();
     void fitColumns();
 
     Controls controls_;

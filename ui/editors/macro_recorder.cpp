@@ -3,6 +3,7 @@
 #include "ui/editors/macro_recorder.h"
 
 #include <chrono>
+#include <utility>
 
 #include "model/key_function.h"
 #include "model/macro_editing.h"
@@ -53,7 +54,34 @@ bool MacroRecorder::stop() {
     flushRelease();
     recording_ = false;
     hook_.remove();
+    const std::set<model::KeyCode> held = std::exchange(keysDown_, {});
+    for (model::KeyCode key : held) {
+        emitEvent(key, false, clock_());
+    }
+    if (lastWinPress_ != 0) {
+        emitEvent(std::exchange(lastWinPress_, model::KeyCode{0}), false, clock_());
+    }
     return true;
+}
+
+std::size_t MacroRecorder::owedEvents() const {
+    std::size_t owed = heldBack_ ? 1 : 0;
+    for (model::KeyCode key : keysDown_) {
+        owed += model::isSingleEventKey(key) ? 2 : 1;
+    }
+    return owed + (lastWinPress_ != 0 ? 1 : 0);
+}
+
+bool MacroRecorder::roomForPress() {
+    // A press costs two events: itself and its release (a key that reports
+    // only its release records both then).
+    if (!room_ || room_() >= 2 + owedEvents()) {
+        return true;
+    }
+    if (full_) {
+        full_();
+    }
+    return false;
 }
 
 void MacroRecorder::record(model::KeyCode key, bool press) {
@@ -96,6 +124,9 @@ bool MacroRecorder::recordKey(const KeyStroke& stroke) {
             if (lastWinPress_ == key) {
                 return true;  // held down
             }
+            if (!roomForPress()) {
+                return true;
+            }
             lastWinPress_ = key;
         } else {
             lastWinPress_ = 0;
@@ -121,6 +152,9 @@ bool MacroRecorder::recordKey(const KeyStroke& stroke) {
         return true;  // held down
     }
     if (stroke.press) {
+        if (!roomForPress()) {
+            return true;
+        }
         keysDown_.insert(key);
     } else {
         keysDown_.erase(key);

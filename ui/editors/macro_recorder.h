@@ -3,6 +3,7 @@
 // program becomes a macro event with the pause before it, held keys record
 // once, and the Win keys are kept from the desktop.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -24,6 +25,11 @@ class MacroRecorder {
     using EventSink = std::function<void(const model::MacroEvent& event, std::uint32_t pause)>;
     // Whether the real pauses are recorded (else 50 ms each); asked at each event.
     using DelaysOption = std::function<bool()>;
+    // How many more events the macro can take.
+    using Room = std::function<std::size_t()>;
+    // Called when a key press no longer fits with the releases it needs;
+    // the owner stops the recording and says why.
+    using Full = std::function<void()>;
 
     MacroRecorder(EventSink sink, DelaysOption recordDelays);
     ~MacroRecorder();
@@ -32,8 +38,15 @@ class MacroRecorder {
 
     // Starts the pause clock with no key held and takes the keys.
     void start();
-    // Lets the keys go; false when it was not recording.
+    // Lets the keys go; false when it was not recording. Keys still held
+    // get their releases recorded, so that the macro never leaves a key
+    // down on the keyboard when it plays.
     bool stop();
+    // Without a room, every press fits.
+    void setRoom(Room room, Full full) {
+        room_ = std::move(room);
+        full_ = std::move(full);
+    }
     // Forgets that a recording runs without letting the keys go (a new
     // opening of the editor).
     void markStopped() {
@@ -60,9 +73,17 @@ class MacroRecorder {
     void record(model::KeyCode key, bool press);
     void emitEvent(model::KeyCode key, bool press, std::uint64_t clockTime);
     void flushRelease();
+    // Events the keys now held still owe: their releases (a key that reports
+    // only its release records its press then too).
+    std::size_t owedEvents() const;
+    // Whether a press and its release fit beside what is owed; tells the
+    // owner when not.
+    bool roomForPress();
 
     EventSink sink_;
     DelaysOption recordDelays_;
+    Room room_;
+    Full full_;
     Clock clock_;
     bool recording_ = false;
     std::uint64_t lastEventTime_ = 0;
