@@ -523,6 +523,7 @@ class X11KeyEventsTest : public QObject, private tavrinex::testing::MainWindowFi
         QTRY_COMPARE(releasesOfLast, 1);
         editor.onRecord();
         QVERIFY(!editor.recording());
+        QCOMPARE(editor.button(composite::kRecord)->text(), QString("Record"));
         QStringList expected;
         for (int code : codes) {
             expected << QString("%1 press").arg(code, 3, 16, QChar('0'))
