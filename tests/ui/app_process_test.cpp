@@ -1,5 +1,5 @@
 // The program as a process: a start without the HID service library, a
-// second start, and "/Kill".
+// second start, "/Kill", the end by a signal and the start after a kill -9.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +131,75 @@ class AppProcessTest : public QObject {
         QCOMPARE(firstExit, 0);
         kill(decoy, SIGKILL);
         waitpid(decoy, nullptr, 0);
+    }
+
+    // SIGTERM, SIGINT and SIGHUP end the program through its exit sequence:
+    // its socket, its named events (made because a companion program is
+    // there) and its record in the lock file are gone.
+    void aSignalEndsTheProgramAndLeavesNothingBehind_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+    }
+    void aSignalEndsTheProgramAndLeavesNothingBehind() {
+        QFETCH(int, signal);
+        TempFolder folder;
+        qputenv("HIDSERV_VIRTUAL_STATE", (folder / "keyboard.state").c_str());
+        const std::filesystem::path bin = TAVRINEX_BIN_DIR;
+        std::filesystem::copy_file(bin / "tavrinex", folder / "tavrinex");
+        for (const char* shared : {"libhidserv.so", "Lang0409.ini", "Lang1046.ini"}) {
+            std::filesystem::create_symlink(bin / shared, folder / shared);
+        }
+        std::filesystem::create_directory_symlink(bin / "Skins", folder / "Skins");
+        {
+            std::ofstream companion(folder / "KbDaemon");
+            companion << "#!/bin/sh\nexit 0\n";
+        }
+        std::filesystem::permissions(folder / "KbDaemon", std::filesystem::perms::owner_all);
+        const std::filesystem::path semaphore =
+            "/dev/shm/sem." + platform::namedEventObjectName(1).substr(1);
+
+        const pid_t program = start(folder / "tavrinex", {"/Start"}, folder / "stderr");
+        QVERIFY2(waitListening(program, 30), TempFolder::read(folder / "stderr").c_str());
+        QVERIFY(std::filesystem::exists(semaphore));
+        QCOMPARE(platform::instanceLockHolder(), program);
+        QCOMPARE(kill(program, signal), 0);
+        const int exit = waitExit(program, 20);
+        if (exit == -1) {
+            kill(program, SIGKILL);
+            waitpid(program, nullptr, 0);
+        }
+        QCOMPARE(exit, 0);
+        QVERIFY(!std::filesystem::exists(platform::instanceSocketPath(program)));
+        QVERIFY(!std::filesystem::exists(semaphore));
+        QCOMPARE(platform::instanceLockHolder(), pid_t{0});
+    }
+
+    // A run killed outright (kill -9) leaves its socket; the next start
+    // takes over, clears it, and "/Kill" reaches the new instance.
+    void aKilledRunIsTakenOver() {
+        TempFolder folder;
+        qputenv("HIDSERV_VIRTUAL_STATE", (folder / "keyboard.state").c_str());
+        const std::filesystem::path program = std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex";
+        const pid_t killed = start(program, {"/Start"}, folder / "killed");
+        QVERIFY2(waitListening(killed, 30), TempFolder::read(folder / "killed").c_str());
+        kill(killed, SIGKILL);
+        waitpid(killed, nullptr, 0);
+        QVERIFY(std::filesystem::exists(platform::instanceSocketPath(killed)));
+
+        const pid_t next = start(program, {"/Start"}, folder / "next");
+        QVERIFY2(waitListening(next, 30), TempFolder::read(folder / "next").c_str());
+        QVERIFY(!std::filesystem::exists(platform::instanceSocketPath(killed)));
+        QCOMPARE(platform::instanceLockHolder(), next);
+        const pid_t killer = start(program, {"/Kill"}, folder / "killer");
+        QCOMPARE(waitExit(killer, 20), 0);
+        const int exit = waitExit(next, 20);
+        if (exit == -1) {
+            kill(next, SIGKILL);
+            waitpid(next, nullptr, 0);
+        }
+        QCOMPARE(exit, 0);
     }
 
     // Held by a program that takes no messages (the command-line tool): a

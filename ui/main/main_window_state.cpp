@@ -10,6 +10,7 @@
 #include "app/language_texts.h"
 #include "model/config_image.h"
 #include "model/image_file.h"
+#include "platform/diagnostics.h"
 #include "platform/launcher.h"
 #include "platform/text_format.h"
 #include "ui/main/about_dialog.h"
@@ -85,6 +86,15 @@ bool CTavrinexDlg::settlePendingChangesBeforeExit() {
         default:
             return false;
     }
+}
+
+void CTavrinexDlg::exitWithoutQuestions(int signal) {
+    if (changesPending()) {
+        platform::diagnose("window: signal " + std::to_string(signal) +
+                           " ends the program; the changes not yet applied are dropped");
+    }
+    setChangesPending(false);
+    exitApplication();
 }
 
 void CTavrinexDlg::exitApplication() {

@@ -11,6 +11,7 @@
 #include "platform/instance_control.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/editors/profile_dialog.h"
+#include "ui/main/exit_signals.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "ui/prompts/qt_prompts.h"
 
@@ -69,6 +70,12 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     }
 
     QApplication::setQuitOnLastWindowClosed(false);
+    // Taken before the window exists, so that a logout during start-up also
+    // ends the program through its exit sequence.
+    ExitSignals exitSignals;
+    if (!exitSignals.install()) {
+        std::fprintf(stderr, "tavrinex: cannot take SIGTERM; a logout ends the program abruptly\n");
+    }
     QtPrompts prompts;
     CTavrinexDlg window(prompts);
     prompts.setParent(&window);
@@ -79,6 +86,8 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     CTavrinex_DlgProfile profileManager(window, prompts, &window);
     window.setProfileManager(&profileManager);
     QObject::connect(&window, &CTavrinexDlg::exitRequested, qApp, &QApplication::quit);
+    QObject::connect(&exitSignals, &ExitSignals::exitRequested, &window,
+                     [&window](int signal) { window.exitWithoutQuestions(signal); });
     window.initDialog();
 
     // Only "OPEN" and "KILL" from this user's own processes reach the window.

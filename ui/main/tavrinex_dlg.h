@@ -76,6 +76,9 @@ class CTavrinexDlg : public CBaseDialog,
     // The window's own commands.
     void applyLanguage(int languageIndex);
     void openWindow() { tray_.openWindow(); }
+    // Ends the program as Exit does, asking nothing: nobody is there to
+    // answer (a logout, a kill). Changes not yet applied stay unapplied.
+    void exitWithoutQuestions(int signal);
     void exitApplication() override;
     // Queues the exit sequence; returns at once (from any thread).
     void requestExit();
