@@ -25,6 +25,8 @@ struct AppShared {
 
     // Set: the attach worker no longer opens the window by itself.
     std::atomic<bool> openedOnce{false};
+    // "/Start": the window stays hidden until asked for, even without a keyboard.
+    std::atomic<bool> startInTray{false};
     // The single-instance lock, held for the life of the process.
     std::shared_ptr<void> instanceLock;
     // Active onboard profile 0–2; −1 = unknown.

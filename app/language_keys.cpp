@@ -310,6 +310,8 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "ALL_FILES_FILTER", TextArgument::None},
     {TextSection::Text, "KEY_EDITOR_TITLE", TextArgument::None},
     {TextSection::Text, "BROWSER_OPEN_FAILED", TextArgument::String},
+    // The window while the keyboard is there but may not be opened
+    {TextSection::Text, "KEYBOARD_NO_ACCESS", TextArgument::String},
     // Labels of the main window's lighting area
     {TextSection::Light, "Deng", TextArgument::None},
     {TextSection::Light, "Light", TextArgument::None},

@@ -61,6 +61,7 @@ StartupResult startProcess(const std::vector<std::string>& arguments,
         }
         // None runs: the switch is ignored and this process starts.
     }
+    shared.startInTray.store(switches.start);
     if (switches.start) {
         shared.openedOnce.store(true);
     }

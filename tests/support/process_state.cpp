@@ -16,6 +16,7 @@ void resetProcessState() {
     // library, and the next subscriber ends them by these ids.
     shared.ledPayload = {0x05, 0x02};
     shared.openedOnce.store(false);
+    shared.startInTray.store(false);
     shared.currentProfile.store(-1);
     shared.macroAreaCapacity.store(0);
     shared.lastDeviceCount.store(0);

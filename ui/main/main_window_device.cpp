@@ -45,7 +45,12 @@ void CTavrinexDlg::keyboardWent() {
     const bool pending = changesPending();
     profileBar_.holdPendingChanges();
     closeEditorsHere();
-    hide();  // before the message below, which must not hide with it
+    // Into the tray, before the message below, which must not hide with it;
+    // without a tray the window stays and says that the keyboard is gone.
+    if (trayAvailable_()) {
+        hide();
+    }
+    showKeyboardState();
     if (!editing && !pending) {
         return;
     }
@@ -64,6 +69,7 @@ void CTavrinexDlg::keyboardWent() {
 }
 
 void CTavrinexDlg::keyboardReturned() {
+    showKeyboardState();
     if (device::AttachedKeyboardCount() <= 0) {
         return;  // gone again before this ran
     }
@@ -75,7 +81,16 @@ void CTavrinexDlg::keyboardReturned() {
 }
 
 void CTavrinexDlg::requestOpen() {
-    calls_.post([this] { tray_.openOnRequest(); });
+    calls_.post([this] {
+        // Without a tray, a message box alone would leave nothing on screen
+        // once answered: the window itself says there is no keyboard.
+        if (device::AttachedKeyboardCount() <= 0 && !trayAvailable_()) {
+            showKeyboardState();
+            tray_.showWindow();
+            return;
+        }
+        tray_.openOnRequest();
+    });
 }
 
 void CTavrinexDlg::requestExit() {

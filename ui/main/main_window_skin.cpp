@@ -306,10 +306,10 @@ void CTavrinexDlg::connectButtons() {
         onApply();
         // A failed write was told and stays pending: the window stays open.
         if (!changesPending()) {
-            hide();
+            putAway();
         }
     });
-    onClick(id::kCancel, [this] { hide(); });
+    onClick(id::kCancel, [this] { putAway(); });
     onClick(id::kHelp, [this] { openHelp(); });
     onClick(id::kMinimize, [this] { showMinimized(); });
     onClick(id::kClose, [this] { exitApplication(); });

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QSystemTrayIcon>
 #include <QThread>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "app/app_shared.h"
 #include "app/language_texts.h"
 #include "device/hidserv_binding.h"
+#include "device/keyboard_access.h"
 #include "device/transport.h"
 #include "lighting/key_colours.h"
 #include "lighting/lighting_device.h"
@@ -21,12 +23,19 @@
 #include "model/config_image.h"
 #include "model/image_file.h"
 #include "model/key_function.h"
+#include "platform/text_format.h"
 #include "ui/controls/skin_picture.h"
 #include "ui/lighting_panel/lighting_panel.h"
 #include "ui/main/about_dialog.h"
 #include "ui/main/window_panel_host.h"
 
 namespace tavrinex::ui {
+namespace {
+
+// The skin's title bar: the window's name and its own buttons.
+constexpr int kTitleBarHeight = 58;
+
+}  // namespace
 
 CTavrinexDlg::CTavrinexDlg(platform::Prompts& prompts, QWidget* parent)
     : CBaseDialog(kDialogId, appPaths().mainLayoutFile, parent), prompts_(prompts) {
@@ -88,8 +97,23 @@ bool CTavrinexDlg::onInitDialog() {
     if (platform::companionPresent(appPaths().daemon)) {
         appShared().namedEvents = platform::createNamedEvents();
     }
-    // The tray icon is made once the event loop runs.
-    calls_.post([this] { tray_.start(); });
+    // Everything below the title bar, whose buttons stay in reach.
+    absence_ = new KeyboardAbsence(*this, kTitleBarHeight);
+    absenceTimer_.setInterval(2000);
+    connect(&absenceTimer_, &QTimer::timeout, this, [this] { showKeyboardState(); });
+    if (!trayAvailable_) {
+        trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    }
+    // The tray icon is made once the event loop runs. A start that was not
+    // asked to stay in the tray ("/Start") shows the window when no keyboard
+    // will open it: the person sees the program and why it has no keyboard.
+    calls_.post([this] {
+        tray_.start();
+        if (!appShared().startInTray.load() && device::AttachedKeyboardCount() <= 0) {
+            showKeyboardState();
+            tray_.showWindow();
+        }
+    });
     applyLanguage(GetLanguageIndex());
     previewTimer_.start(100);
     return true;
@@ -223,9 +247,41 @@ void CTavrinexDlg::setPreviewRunning(bool running) {
 void CTavrinexDlg::closeEvent(QCloseEvent* event) {
     // The window manager's close button hides the window to the tray: the
     // program and any pending changes live on (Exit in the tray menu ends
-    // it and asks about them).
+    // it and asks about them). Without a tray there is nothing to come back
+    // from, so it exits as the title bar's close button does.
     event->ignore();
-    hide();
+    if (trayAvailable_()) {
+        hide();
+    } else {
+        exitApplication();
+    }
+}
+
+void CTavrinexDlg::putAway() {
+    if (trayAvailable_()) {
+        hide();
+    } else {
+        showMinimized();
+    }
+}
+
+void CTavrinexDlg::showKeyboardState() {
+    if (absence_ == nullptr) {
+        return;
+    }
+    if (device::AttachedKeyboardCount() > 0) {
+        absenceTimer_.stop();
+        absence_->hide();
+        return;
+    }
+    const int language = GetLanguageIndex();
+    std::string text = GetText("MAIN_NO_DEVICE_PROMPT", language);
+    if (const std::optional<device::KeyboardAccessProblem> problem =
+            device::keyboardAccessProblem()) {
+        text = platform::formatText(GetText("KEYBOARD_NO_ACCESS", language), problem->node);
+    }
+    absence_->showReason(QString::fromStdString(text));
+    absenceTimer_.start();
 }
 
 void CTavrinexDlg::setAssigned(int buttonId, bool assigned) {

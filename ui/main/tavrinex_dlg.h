@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "ui/editors/editor_host.h"
 #include "ui/editors/editor_interfaces.h"
 #include "ui/main/about_dialog.h"
+#include "ui/main/keyboard_absence.h"
 #include "ui/main/keyboard_map.h"
 #include "ui/main/main_skin_images.h"
 #include "ui/main/main_window_ids.h"
@@ -79,6 +81,12 @@ class CTavrinexDlg : public CBaseDialog,
     // Ends the program as Exit does, asking nothing: nobody is there to
     // answer (a logout, a kill). Changes not yet applied stay unapplied.
     void exitWithoutQuestions(int signal);
+    // Whether a tray exists to hide the window into (tests choose).
+    void setTrayAvailability(std::function<bool()> available) {
+        trayAvailable_ = std::move(available);
+    }
+    // The panel shown while no keyboard can be used.
+    const KeyboardAbsence& keyboardAbsence() const { return *absence_; }
     void exitApplication() override;
     // Queues the exit sequence; returns at once (from any thread).
     void requestExit();
@@ -177,6 +185,12 @@ class CTavrinexDlg : public CBaseDialog,
     // came back (the window reopens, kept changes are offered).
     void keyboardWent();
     void keyboardReturned();
+    // Without a usable keyboard the window says why (no keyboard, or one
+    // this user may not open); with one, it shows the keyboard.
+    void showKeyboardState();
+    // Out of sight: into the tray, or minimised when there is no tray to
+    // come back from.
+    void putAway();
     // Before the program ends with changes not yet applied: Apply, Discard
     // or Cancel. True when the exit may go on.
     bool settlePendingChangesBeforeExit();
@@ -189,6 +203,9 @@ class CTavrinexDlg : public CBaseDialog,
     WindowThreadCalls calls_;
     QTimer previewTimer_;         // the lighting panel's live preview
     QTimer lightingReloadTimer_;  // reads the lighting again once it changed on the keyboard
+    QTimer absenceTimer_;         // asks again why no keyboard can be used, while that shows
+    KeyboardAbsence* absence_ = nullptr;
+    std::function<bool()> trayAvailable_;
     KeyEditor* keyEditor_ = nullptr;
     ProfileManager* profileManager_ = nullptr;
     QPointer<CAboutDlg> about_;
