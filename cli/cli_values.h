@@ -16,6 +16,7 @@ enum ExitCode {
     kExitUsage = 2,       // bad command line or input
     kExitNoKeyboard = 3,  // no keyboard attached
     kExitBusy = 4,        // the utility (or another tavrinexctl) holds the instance lock
+    kExitNoAccess = 5,    // the keyboard is plugged in but this user may not open it
 };
 
 // A whole decimal number (or 0x… hexadecimal when `hex` is allowed) within

@@ -17,7 +17,7 @@
 namespace tavrinex::cli {
 
 int openKeyboard(const Invocation& invocation, KeyboardSession& session) {
-    return session.open(invocation.virtualKeyboard);
+    return session.open(invocation.virtualKeyboard, invocation.json);
 }
 
 bool takeProfileOption(std::vector<std::string>& args, int& profile) {

@@ -8,10 +8,12 @@
 
 #include "app/app_paths.h"
 #include "app/app_shared.h"
+#include "cli/access_report.h"
 #include "cli/cli_values.h"
 #include "cli/terminal_text.h"
 #include "device/device_events.h"
 #include "device/hidserv_binding.h"
+#include "device/keyboard_access.h"
 #include "device/transport.h"
 #include "model/config_image.h"
 #include "model/configuration_io.h"
@@ -91,7 +93,7 @@ int usageFailure(const std::string& message) {
     return kExitUsage;
 }
 
-int KeyboardSession::open(bool virtualKeyboard) {
+int KeyboardSession::open(bool virtualKeyboard, bool json) {
     if (virtualKeyboard) {
         ::setenv("HIDSERV_BACKEND", "virtual", 1);
     }
@@ -118,8 +120,11 @@ int KeyboardSession::open(bool virtualKeyboard) {
     keyboards_ = device::AttachedKeyboardCount();
     if (keyboards_ <= 0) {
         // A keyboard whose nodes this user may not open is not counted; the
-        // library has then said so just above, and this line must not
-        // contradict it.
+        // library tells which node it could not open.
+        if (const std::optional<device::KeyboardAccessProblem> problem =
+                device::keyboardAccessProblem()) {
+            return reportNoAccess(*problem, json);
+        }
         std::fprintf(stderr, "%s\n",
                      virtualKeyboard
                          ? "tavrinexctl: no keyboard attached (the virtual keyboard is unplugged)"

@@ -32,8 +32,10 @@ class KeyboardSession {
   public:
     // Takes the lock, binds the library (the virtual keyboard when asked)
     // and reads the factory key table and the settings block. Returns an
-    // exit code: kExitOk when the keyboard is ready.
-    int open(bool virtualKeyboard);
+    // exit code: kExitOk when the keyboard is ready, kExitNoAccess when it
+    // is plugged in but this user may not open it (told on stderr, and with
+    // `json` as an error document on stdout).
+    int open(bool virtualKeyboard, bool json);
 
     const device::SettingsBlock& settings() const { return settings_; }
     int keyboardCount() const { return keyboards_; }

@@ -77,7 +77,9 @@ void printHelp() {
     std::fputs(
         "\nexit codes: 0 done, 1 the keyboard refused or did not answer (in time), 2 bad usage\n"
         "            or input, or a file that cannot be read or written, 3 no keyboard\n"
-        "            attached (or it was disconnected), 4 Tavrinex is already running\n",
+        "            attached (or it was disconnected), 4 Tavrinex is already running, 5 the\n"
+        "            keyboard is plugged in but this user may not open it (the message names\n"
+        "            the node and the udev rule to install)\n",
         stdout);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace tavrinex::hidserv {
 
@@ -35,6 +36,10 @@ class EventSink {
     // The set of attached devices may have changed; the sink asks
     // deviceCount() again for each subscription and reports the changes.
     virtual void devicesChanged() = 0;
+    // Which of the keyboard's nodes this user may not open has changed
+    // (Backend::accessProblem). Subscribers hear of it even when no count
+    // changed, so that they ask again why they see no keyboard.
+    virtual void accessChanged() { devicesChanged(); }
 };
 
 class Backend {
@@ -55,6 +60,15 @@ class Backend {
     // into `buffer`, or −1.
     virtual int getFeature(const Collection& collection, std::span<std::uint8_t> buffer) = 0;
     virtual int sendFeature(const Collection& collection, std::span<const std::uint8_t> report) = 0;
+
+    // A keyboard node that is listed but could not be opened for lack of
+    // permission at the last look: its errno (EACCES, EPERM) with its path
+    // in `node`, or 0 when there is none. A backend without such nodes
+    // keeps the default.
+    virtual int accessProblem(std::string& node) {
+        node.clear();
+        return 0;
+    }
 };
 
 std::unique_ptr<Backend> makeHidrawBackend();

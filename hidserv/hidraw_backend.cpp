@@ -21,6 +21,14 @@ namespace {
 
 using NodeList = std::vector<std::shared_ptr<HidrawNode>>;
 
+// A listed node that this user may not open, and why (EACCES or EPERM).
+struct RefusedNode {
+    std::string path;
+    int error = 0;
+
+    bool operator==(const RefusedNode&) const = default;
+};
+
 class HidrawBackend final : public Backend {
   public:
     HidrawBackend(std::unique_ptr<HidrawSystem> system, HidrawOptions options)
@@ -67,6 +75,7 @@ class HidrawBackend final : public Backend {
         {
             std::lock_guard lock(mutex_);
             nodes.swap(nodes_);
+            refused_.clear();
         }
         closeAll(nodes);
         sink_ = nullptr;
@@ -111,6 +120,16 @@ class HidrawBackend final : public Backend {
         return nodes.empty() ? -1 : nodes.front()->sendFeature(report);
     }
 
+    int accessProblem(std::string& node) override {
+        std::lock_guard lock(mutex_);
+        if (refused_.empty()) {
+            node.clear();
+            return 0;
+        }
+        node = refused_.front().path;
+        return refused_.front().error;
+    }
+
   private:
     NodeList nodesWith(const Collection& collection) {
         std::lock_guard lock(mutex_);
@@ -136,8 +155,10 @@ class HidrawBackend final : public Backend {
 
     // Brings the open nodes in line with what enumeration lists: nodes gone
     // or changed are closed, new ones opened, and nodes that could not be
-    // opened before are tried again. Runs on one thread at a time (start,
-    // then the monitor thread).
+    // opened before are tried again (a "change" event, as `udevadm trigger`
+    // sends once a rule has opened a node's permissions, is enough). The
+    // nodes refused for lack of permission are remembered anew each time.
+    // Runs on one thread at a time (start, then the monitor thread).
     void rescan(bool notify) {
         const std::vector<HidrawNodeInfo> listed =
             system_->enumerate(kKeyboardVendorId, kKeyboardProductId);
@@ -159,6 +180,7 @@ class HidrawBackend final : public Backend {
         }
         closeAll(gone);
         bool changed = !gone.empty();
+        std::vector<RefusedNode> refused;
         for (const HidrawNodeInfo& info : listed) {
             const bool open = std::any_of(kept.begin(), kept.end(),
                                           [&](const auto& node) { return node->info() == info; });
@@ -171,6 +193,7 @@ class HidrawBackend final : public Backend {
             if (node == nullptr) {
                 if (error == EACCES || error == EPERM) {
                     warnNoAccess(info.deviceKey, info.path);
+                    refused.push_back({info.path, error});
                 }
                 continue;
             }
@@ -179,7 +202,22 @@ class HidrawBackend final : public Backend {
             std::lock_guard lock(mutex_);
             nodes_ = kept;
         }
-        if (changed && notify) {
+        bool refusedChanged = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (refused != refused_) {
+                refused_ = std::move(refused);
+                refusedChanged = true;
+            }
+        }
+        if (!notify) {
+            return;
+        }
+        // A change in what is refused is news even when no count changed:
+        // the program asks again why it sees no keyboard.
+        if (refusedChanged) {
+            sink_->accessChanged();
+        } else if (changed) {
             sink_->devicesChanged();
         }
     }
@@ -214,8 +252,9 @@ class HidrawBackend final : public Backend {
     std::unique_ptr<HidrawMonitor> monitor_;
     int wakePipe_[2] = {-1, -1};
     std::thread monitorThread_;
-    std::mutex mutex_;  // guards nodes_
-    NodeList nodes_;    // open nodes, in enumeration order
+    std::mutex mutex_;                  // guards nodes_ and refused_
+    NodeList nodes_;                    // open nodes, in enumeration order
+    std::vector<RefusedNode> refused_;  // at the last look, in enumeration order
 };
 
 }  // namespace

@@ -1,13 +1,15 @@
-// The twelve entry points of libhidserv.so: check every request, then hand
-// it to the backend chosen at Init.
+// The twelve entry points of libhidserv.so and the access question beside
+// them: check every request, then hand it to the backend chosen at Init.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 #include "hidserv/backend.h"
+#include "hidserv/c_text.h"
 #include "hidserv/hidserv_api.h"
 #include "hidserv/subscriptions.h"
 
@@ -232,6 +234,20 @@ int DeleteRequestFromHandle(HidServCallback callback) {
         return 0;
     }
     return lib.subscriptions->endAllFor(callback);
+}
+
+int HidServ_AccessProblem(char* node, uint32_t capacity) {
+    copyCText({}, node, capacity);
+    Backend* backend = library().backend.get();
+    if (backend == nullptr) {
+        return 0;
+    }
+    std::string path;
+    const int error = backend->accessProblem(path);
+    if (error != 0) {
+        copyCText(path, node, capacity);
+    }
+    return error;
 }
 
 }  // extern "C"

@@ -121,6 +121,18 @@ int RequestStatusGet(const HidServSelector* selector, HidServCallback callback, 
 int RequestStatusSetFeature(const HidServSelector* selector, HidServCallback callback, uint32_t tag,
                             const uint8_t* data, uint32_t length, uint32_t check, int reserved);
 
+// ---- Beside the twelve: looked up by name too, and may be absent. ----
+
+// Whether a keyboard is plugged in whose node this user may not open (no
+// udev rule grants access), as the library saw it at its last look at the
+// devices. Returns that open's errno (EACCES or EPERM), or 0 when there is
+// no such node, the library is not started or its backend has no nodes (the
+// virtual keyboard). With a non-zero result the node's path is copied to
+// `node` (`capacity` bytes, always NUL-terminated, cut when longer; `node`
+// may be null). A change of the answer comes with a device-count event on
+// every subscription, even when no count changed.
+int HidServ_AccessProblem(char* node, uint32_t capacity);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

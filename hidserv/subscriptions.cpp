@@ -155,13 +155,21 @@ void Subscriptions::inputReport(const Collection& collection, std::span<const st
 }
 
 void Subscriptions::devicesChanged() {
+    reportCounts(false);
+}
+
+void Subscriptions::accessChanged() {
+    reportCounts(true);
+}
+
+void Subscriptions::reportCounts(bool always) {
     std::lock_guard countLock(countMutex_);
     for (const auto& subscription : snapshot()) {
         const int count = countDevices_(subscription->collection);
         bool changed;
         {
             std::lock_guard lock(subscription->mutex);
-            changed = count != subscription->lastCount;
+            changed = always || count != subscription->lastCount;
             subscription->lastCount = count;
         }
         if (changed) {

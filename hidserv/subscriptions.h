@@ -40,6 +40,8 @@ class Subscriptions : public EventSink {
     void inputReport(const Collection& collection, std::span<const std::uint8_t> report,
                      bool hasReportId, Clock::time_point deliverAt) override;
     void devicesChanged() override;
+    // Every subscription gets a device-count event, changed count or not.
+    void accessChanged() override;
 
   private:
     struct Event {
@@ -61,6 +63,9 @@ class Subscriptions : public EventSink {
         std::thread thread;
     };
 
+    // Counts again for every subscription; an event for each changed count,
+    // or for every subscription with `always`.
+    void reportCounts(bool always);
     static void run(const std::shared_ptr<Subscription>& subscription);
     static void deliver(const Subscription& subscription, const Event& event);
     static void push(Subscription& subscription, Event event);

@@ -596,6 +596,52 @@ TEST(HidrawBackendHotplugTest, NoAccessIsReportedOnceAndRetriedAtTheNextEvent) {
     EXPECT_EQ(rig.sink().controlCounts(), (std::vector<int>{1}));
 }
 
+struct AccessSeen {
+    int error;
+    std::string node;
+    bool operator==(const AccessSeen&) const = default;
+};
+
+AccessSeen accessProblemOf(Backend& backend) {
+    AccessSeen seen{0, "unchanged"};
+    seen.error = backend.accessProblem(seen.node);
+    return seen;
+}
+
+TEST(HidrawBackendHotplugTest, AccessProblemNamesTheRefusedNodeUntilItOpensOrGoes) {
+    Rig rig;
+    const std::string closed =
+        rig.addNode("usb-refused-1", {kControlUsage}, kControlOnlyDescriptor, EACCES);
+    ASSERT_TRUE(rig.start());
+    EXPECT_EQ(accessProblemOf(rig.backend()), (AccessSeen{EACCES, closed}));
+    EXPECT_EQ(rig.backend().deviceCount(kControl), 0);
+
+    // The rule was installed; `udevadm trigger` sent a change event.
+    rig.setOpenError(closed, 0);
+    rig.hotplugEvent();
+    EXPECT_EQ(rig.backend().deviceCount(kControl), 1);
+    EXPECT_EQ(accessProblemOf(rig.backend()), (AccessSeen{0, ""}));
+    EXPECT_EQ(rig.sink().controlCounts(), (std::vector<int>{1}));
+
+    // Each change of what is refused is told, although no count changes:
+    // a second keyboard that may not be opened arrives, then goes.
+    const std::string second =
+        rig.addNode("usb-refused-2", {kControlUsage}, kControlOnlyDescriptor, EPERM);
+    rig.hotplugEvent();
+    EXPECT_EQ(accessProblemOf(rig.backend()), (AccessSeen{EPERM, second}));
+    EXPECT_EQ(rig.sink().controlCounts(), (std::vector<int>{1, 1}));
+    rig.removeNode(second);
+    rig.hotplugEvent();
+    EXPECT_EQ(accessProblemOf(rig.backend()), (AccessSeen{0, ""}));
+    EXPECT_EQ(rig.sink().controlCounts(), (std::vector<int>{1, 1, 1}));
+
+    // A node that fails for another reason is no matter of permission.
+    rig.addNode("usb-broken", {kControlUsage}, kControlOnlyDescriptor, EIO);
+    rig.hotplugEvent();
+    EXPECT_EQ(accessProblemOf(rig.backend()), (AccessSeen{0, ""}));
+    EXPECT_EQ(rig.sink().controlCounts(), (std::vector<int>{1, 1, 1}));
+}
+
 // ---- Writing ----
 
 TEST(HidrawBackendWriteTest, WritesUseTheirOwnHandleNeverTheReadingOne) {

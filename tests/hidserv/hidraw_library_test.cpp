@@ -56,6 +56,15 @@ TEST(HidrawLibraryTest, DefaultBackendStartsAndCountsNoKeyboardWhenNoneIsAttache
     if (!keyboardListed()) {
         EXPECT_EQ(attached, 0);
     }
+    // Beside the twelve: why a plugged-in keyboard is not counted.
+    const auto accessProblem = reinterpret_cast<decltype(&HidServ_AccessProblem)>(
+        ::dlsym(library, "HidServ_AccessProblem"));
+    ASSERT_NE(accessProblem, nullptr) << "not exported";
+    if (!keyboardListed()) {
+        char node[16] = "stale";
+        EXPECT_EQ(accessProblem(node, sizeof node), 0);
+        EXPECT_STREQ(node, "");
+    }
     EXPECT_EQ(end(), 1);
     // Not unloaded: nothing of the library may run after this, and keeping
     // it loaded costs nothing in a test process.

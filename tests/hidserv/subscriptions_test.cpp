@@ -115,6 +115,23 @@ TEST_F(SubscriptionsTest, ReportsDeviceCountChangesOnlyWhenTheCountChanged) {
     EXPECT_EQ(seen[1].count, 1u);
 }
 
+TEST_F(SubscriptionsTest, AnAccessChangeReportsTheCountEvenWhenItIsTheSame) {
+    subs_.subscribe(kControl, &record, HIDSERV_TAG_CTRL);
+    subs_.subscribe(kConsumer, &record, HIDSERV_TAG_CONS);
+    devices_ = 0;
+    subs_.devicesChanged();  // 1 -> 0 on both
+    subs_.accessChanged();   // still 0: told again on both
+    subs_.devicesChanged();  // still 0: nothing
+    waitFor(4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // nothing more may come
+    std::lock_guard lock(g_mutex);
+    ASSERT_EQ(g_seen.size(), 4u);
+    for (const Seen& s : g_seen) {
+        EXPECT_EQ(s.kind, HIDSERV_EVENT_DEVICE_COUNT);
+        EXPECT_EQ(s.count, 0u);
+    }
+}
+
 TEST_F(SubscriptionsTest, EndedRequestsDeliverNothingAndMayEndThemselves) {
     const std::uint32_t id = subs_.subscribe(kControl, &record, HIDSERV_TAG_CTRL);
     g_unitToEnd = id;

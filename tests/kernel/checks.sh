@@ -246,23 +246,78 @@ check_routing() {
   probe_stop
 }
 
+# as_tester COMMAND: runs the command line as the unprivileged user tester.
+as_tester() {
+  su -s /bin/sh tester -c "env HOME=/home/tester XDG_RUNTIME_DIR=/run/user/1000 \
+    XDG_CONFIG_HOME=/home/tester/.config XDG_DATA_HOME=/home/tester/.local/share $1"
+}
+# named_node FILE: the file names one of the keyboard's nodes.
+named_node() { for n in $nodes; do grep -q "$n" "$1" && return 0; done; return 1; }
+
 check_permission() {
   nodes=$(for d in /sys/class/hidraw/hidraw*; do
             grep -qi "HID_ID=0003:00000C45:00005004" "$d/device/uevent" && echo "/dev/${d##*/}"; done)
   first=$(echo "$nodes" | head -1)
   modes=$(for n in $nodes; do stat -c '%U:%G %a' "$n"; done | sort -u | tr '\n' ' ')
   mkdir -p /run/user/1000 && chown 1000:1000 /run/user/1000 && chmod 700 /run/user/1000
-  su -s /bin/sh tester -c "env HOME=/home/tester XDG_RUNTIME_DIR=/run/user/1000 \
-    XDG_CONFIG_HOME=/home/tester/.config XDG_DATA_HOME=/home/tester/.local/share \
-    $T/tavrinexctl info" > "$W/perm.out" 2>&1
+  as_tester "$T/tavrinexctl info" > "$W/perm.out" 2>&1
   rc=$?
-  # Told once for the keyboard (not once per interface), with the rule to install,
-  # and not contradicted by a "no keyboard attached".
+  # Told once for the keyboard (not once per interface), with the node, the
+  # rule to install and how to apply it, and its own exit code; not
+  # contradicted by a "no keyboard attached".
   if [ "$(grep -c "^hidserv: the keyboard is at .* may not open it" "$W/perm.out")" = 1 ] && grep -q "70-tavrinex.rules" "$W/perm.out" &&
-     ! grep -q "no keyboard attached" "$W/perm.out" && [ "$rc" != 0 ]; then
+     grep -q "may not open /dev/hidraw[0-9]* (permission denied)" "$W/perm.out" && named_node "$W/perm.out" &&
+     grep -q "udevadm trigger" "$W/perm.out" && ! grep -q "no keyboard attached" "$W/perm.out" && [ "$rc" = 5 ]; then
     pass "no-permission-told (nodes $modes; exit $rc: $(tr '\n' ' ' < "$W/perm.out" | cut -c1-220))"
   else
-    fail no-permission-told "nodes $modes, exit $rc: $(tr '\n' ' ' < "$W/perm.out" | cut -c1-300)"
+    fail no-permission-told "nodes $modes, exit $rc (expected 5): $(tr '\n' ' ' < "$W/perm.out" | cut -c1-300)"
+  fi
+  as_tester "$T/tavrinexctl --json info" > "$W/perm.json" 2>/dev/null
+  rc=$?
+  if [ "$rc" = 5 ] && grep -q '"node":"/dev/hidraw[0-9]*"' "$W/perm.json" && named_node "$W/perm.json" &&
+     grep -q '"errno":13' "$W/perm.json"; then
+    pass "no-permission-json ($(cut -c1-160 "$W/perm.json"))"
+  else
+    fail no-permission-json "exit $rc: $(cut -c1-300 "$W/perm.json")"
+  fi
+
+  # A program that runs while the rule is installed and applied with
+  # `udevadm trigger` (a change event, no replug) reaches the keyboard.
+  rm -f "$W/tprobe.in" "$W/tprobe.out"; mkfifo "$W/tprobe.in"
+  as_tester "$T/hidserv-probe watch" < "$W/tprobe.in" > "$W/tprobe.out" 2>>"$W/probe.err" &
+  tprobe=$!
+  exec 4>"$W/tprobe.in"
+  until_ok 10 grep -q watching "$W/tprobe.out"
+  echo access >&4
+  if until_ok 5 grep -q "^access 13 /dev/hidraw" "$W/tprobe.out"; then
+    echo 'SUBSYSTEM=="hidraw", ATTRS{idVendor}=="0c45", ATTRS{idProduct}=="5004", MODE="0666"' \
+      > /etc/udev/rules.d/71-kstage-open.rules
+    for n in $nodes; do chmod 666 "$n"; done
+    udevadm control --reload
+    udevadm trigger --action=change --subsystem-match=hidraw
+    udevadm settle -t 10
+    if until_ok 10 grep -q "^count CTRL 1" "$W/tprobe.out"; then
+      echo access >&4
+      if until_ok 5 grep -q "^access 0" "$W/tprobe.out"; then
+        pass "permission-granted-while-running (count 1 after udevadm trigger, no replug)"
+      else
+        fail permission-granted-while-running "still refused: $(grep access "$W/tprobe.out" | tail -1)"
+      fi
+    else
+      fail permission-granted-while-running "no count 1 after udevadm trigger: $(tr '\n' ' ' < "$W/tprobe.out" | cut -c1-200)"
+    fi
+  else
+    fail permission-granted-while-running "the refused node was not named: $(tr '\n' ' ' < "$W/tprobe.out" | cut -c1-200)"
+  fi
+  exec 4>&-
+  until_ok 5 sh -c "! kill -0 $tprobe 2>/dev/null" || kill -9 "$tprobe"
+  wait "$tprobe" 2>/dev/null
+  as_tester "$T/tavrinexctl info" > "$W/perm2.out" 2>&1
+  rc=$?
+  if [ "$rc" = 0 ] && grep -Eq "^keyboards +1\$" "$W/perm2.out"; then
+    pass "permission-granted-tavrinexctl (nodes $(for n in $nodes; do stat -c '%a' "$n"; done | sort -u | tr '\n' ' '))"
+  else
+    fail permission-granted-tavrinexctl "exit $rc: $(tr '\n' ' ' < "$W/perm2.out" | cut -c1-300)"
   fi
   if [ -n "$first" ] && udevadm info "$first" | grep -q "uaccess"; then
     pass "udev-uaccess-tag ($first: $(udevadm info "$first" | grep uaccess | tr '\n' ' '); logind, which turns the tag into an ACL, is not in this machine)"

@@ -10,6 +10,8 @@
 //                         and takes commands on stdin, one a line:
 //                           led XX    sends the LED report 05 XX (prints "led R")
 //                           count     prints the counts as `count` does
+//                           access    prints "access ERRNO NODE": a keyboard
+//                                     node this user may not open (0: none)
 //                         until stdin ends.
 #include <cstdio>
 #include <cstring>
@@ -86,6 +88,10 @@ int watch() {
             line("led %d", sent);
         } else if (std::strncmp(text, "count", 5) == 0) {
             printCounts();
+        } else if (std::strncmp(text, "access", 6) == 0) {
+            char node[256];
+            const int error = HidServ_AccessProblem(node, sizeof node);
+            line("access %d %s", error, node);
         }
     }
     return 0;
