@@ -19,6 +19,7 @@
 #include "platform/instance_lock.h"
 #include "support/private_home.h"
 #include "support/temp_folder.h"
+#include "x_server.h"
 
 extern char** environ;
 
@@ -199,6 +200,40 @@ class AppProcessTest : public QObject {
             kill(next, SIGKILL);
             waitpid(next, nullptr, 0);
         }
+        QCOMPARE(exit, 0);
+    }
+
+    // Started from a menu with the real hidraw backend on a machine without
+    // the keyboard, on an X server with no tray: the window is on screen
+    // (never a program running unseen), and SIGTERM ends it.
+    void withoutAKeyboardOrATrayTheWindowIsOnScreen() {
+        if (!tavrinex::testing::x11::onPath("Xvfb") || !tavrinex::testing::x11::onPath("xdotool")) {
+            QSKIP("Xvfb and xdotool are needed (scripts/bootstrap installs them)");
+        }
+        TempFolder folder;
+        tavrinex::testing::x11::XServer server = tavrinex::testing::x11::startXvfb();
+        QVERIFY(!server.display.empty());
+        qputenv("HIDSERV_BACKEND", "hidraw");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("DISPLAY", server.display.c_str());
+        const pid_t program =
+            start(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex", {}, folder / "stderr");
+        qputenv("HIDSERV_BACKEND", "virtual");
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        bool shown = false;
+        for (int i = 0; i < 300 && !shown; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            shown = tavrinex::testing::x11::run({"xdotool", "search", "--onlyvisible", "--pid",
+                                                 std::to_string(program), "--name", "Tavrinex"});
+        }
+        kill(program, SIGTERM);
+        const int exit = waitExit(program, 20);
+        if (exit == -1) {
+            kill(program, SIGKILL);
+            waitpid(program, nullptr, 0);
+        }
+        tavrinex::testing::x11::stop(server.pid);
+        QVERIFY2(shown, TempFolder::read(folder / "stderr").c_str());
         QCOMPARE(exit, 0);
     }
 

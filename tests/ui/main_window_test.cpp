@@ -35,10 +35,12 @@ class MainWindowTest : public QObject {
     std::unique_ptr<platform::ScriptedPrompts> prompts_;
     std::unique_ptr<CTavrinexDlg> window_;
     std::vector<int> exits_;
+    bool trayAvailable_ = true;
 
     // A window as the program starts it, after its initialisation message.
     void startWindow() {
         window_ = std::make_unique<CTavrinexDlg>(*prompts_);
+        window_->setTrayAvailability([this] { return trayAvailable_; });
         QVERIFY(window_->initDialog());
         QTRY_VERIFY(window_->trayReady());
         window_->waitForDeviceWork();
@@ -66,6 +68,8 @@ class MainWindowTest : public QObject {
         tavrinex::testing::resetForWindowTest(*keyboard_, tavrinex::testing::WindowOpened::Never);
         prompts_ = tavrinex::testing::strictPrompts();
         exits_.clear();
+        trayAvailable_ = true;
+        appShared().startInTray.store(true);  // as autostart starts it
     }
 
     void cleanup() {
@@ -102,6 +106,47 @@ class MainWindowTest : public QObject {
         window_->openWindow();
         QCOMPARE(prompts_->messageTexts().back(),
                  GetText("MAIN_NO_DEVICE_PROMPT", GetLanguageIndex()));
+        QVERIFY(!window_->isVisible());
+    }
+
+    // Started from a menu or a terminal (no "/Start") without a keyboard, the
+    // window shows and says so; the keyboard's arrival replaces the notice.
+    // Without a tray the window is never put out of reach: an unplug keeps
+    // it, OK minimises it and closing it ends the program.
+    void withoutAKeyboardAStartFromTheMenuShowsWhy() {
+        appShared().startInTray.store(false);
+        trayAvailable_ = false;
+        keyboard_->unplug();
+        startWindow();
+        QTRY_VERIFY(window_->isVisible());
+        const QString noKeyboard =
+            QString::fromStdString(GetText("MAIN_NO_DEVICE_PROMPT", GetLanguageIndex()));
+        QVERIFY(window_->keyboardAbsence().isVisible());
+        QCOMPARE(window_->keyboardAbsence().reason(), noKeyboard);
+
+        keyboard_->plug();
+        QTRY_VERIFY(!window_->keyboardAbsence().isVisible());
+        QTRY_COMPARE(window_->trayIcon().connectionIcon(), device::kIconKeyboard);
+        window_->waitForDeviceWork();
+
+        keyboard_->unplug();
+        QTRY_VERIFY(window_->keyboardAbsence().isVisible());
+        window_->waitForDeviceWork();
+        QVERIFY(window_->isVisible());
+
+        QTest::mouseClick(window_->button(1), Qt::LeftButton);  // OK
+        QTRY_VERIFY(window_->isMinimized());
+        QVERIFY(window_->isVisible());
+        QSignalSpy exit(window_.get(), &CTavrinexDlg::exitRequested);
+        window_->close();  // the window manager's close button
+        QCOMPARE(exit.size(), 1);
+    }
+
+    // Asked to stay in the tray ("/Start"), it does, keyboard or not.
+    void withStartAndWithoutAKeyboardTheWindowStaysInTheTray() {
+        keyboard_->unplug();
+        startWindow();
+        QTest::qWait(50);
         QVERIFY(!window_->isVisible());
     }
 

@@ -99,6 +99,8 @@ class MainWindowFixture {
         resetForWindowTest(*keyboard_);
         prompts_ = strictPrompts();
         window_ = std::make_unique<ui::CTavrinexDlg>(*prompts_);
+        // A desktop with a tray, unless the test says otherwise.
+        window_->setTrayAvailability([] { return true; });
         model::modelUi() = {prompts_.get(), window_.get(), window_.get()};
     }
 

@@ -19,6 +19,10 @@ void CTavrinexDlg::deviceCountChanged(std::uint32_t count) {
     if (attachWorker_) {
         attachWorker_->deviceCountChanged(count);
     }
+    // Also when only the reason changed (a keyboard this user may not open
+    // came or went): the count is the same then.
+    QMetaObject::invokeMethod(
+        this, [this] { showKeyboardState(); }, Qt::QueuedConnection);
 }
 
 void CTavrinexDlg::showBank(int bank) {

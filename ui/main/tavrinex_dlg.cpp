@@ -99,8 +99,6 @@ bool CTavrinexDlg::onInitDialog() {
     }
     // Everything below the title bar, whose buttons stay in reach.
     absence_ = new KeyboardAbsence(*this, kTitleBarHeight);
-    absenceTimer_.setInterval(2000);
-    connect(&absenceTimer_, &QTimer::timeout, this, [this] { showKeyboardState(); });
     if (!trayAvailable_) {
         trayAvailable_ = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     }
@@ -270,7 +268,6 @@ void CTavrinexDlg::showKeyboardState() {
         return;
     }
     if (device::AttachedKeyboardCount() > 0) {
-        absenceTimer_.stop();
         absence_->hide();
         return;
     }
@@ -281,7 +278,6 @@ void CTavrinexDlg::showKeyboardState() {
         text = platform::formatText(GetText("KEYBOARD_NO_ACCESS", language), problem->node);
     }
     absence_->showReason(QString::fromStdString(text));
-    absenceTimer_.start();
 }
 
 void CTavrinexDlg::setAssigned(int buttonId, bool assigned) {

@@ -119,7 +119,16 @@ class CTavrinexDlg : public CBaseDialog,
     void closeEditors() override;
     void requestOpen() override;
     bool trayReady() const override { return tray_.ready(); }
-    void hideWindow() override { tray_.hideSoon(); }
+    // Into the tray when the keyboard goes; without a tray the window stays
+    // and says that the keyboard is gone.
+    void hideWindow() override {
+        calls_.post([this] {
+            if (trayAvailable_()) {
+                hide();
+            }
+            showKeyboardState();
+        });
+    }
     void setConnectionIcon(int icon) override { tray_.setConnectionIcon(icon); }
     void showMessageText(const std::string& text) override;
     // device::ConsumerWindow (from the library's threads)
@@ -203,7 +212,6 @@ class CTavrinexDlg : public CBaseDialog,
     WindowThreadCalls calls_;
     QTimer previewTimer_;         // the lighting panel's live preview
     QTimer lightingReloadTimer_;  // reads the lighting again once it changed on the keyboard
-    QTimer absenceTimer_;         // asks again why no keyboard can be used, while that shows
     KeyboardAbsence* absence_ = nullptr;
     std::function<bool()> trayAvailable_;
     KeyEditor* keyEditor_ = nullptr;
