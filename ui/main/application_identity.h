@@ -4,7 +4,8 @@
 
 namespace tavrinex::ui {
 
-inline constexpr const char* kApplicationName = "tavrinex";
+// The tray item takes both its id and its title from the application name.
+inline constexpr const char* kApplicationName = "Tavrinex";
 inline constexpr const char* kApplicationDisplayName = "Tavrinex";
 inline constexpr const char* kDesktopFileName = "org.tavrinex.Tavrinex";
 

@@ -56,8 +56,8 @@ bool CTrayIcon::create(const QString& tip, int icon) {
     // A StatusNotifierItem host is looked for once, here; on X Qt also
     // watches for an XEmbed tray that comes later and then embeds the icon.
     // Elsewhere (no host now, not X) no tray can come for this process.
-    if (!QSystemTrayIcon::isSystemTrayAvailable() &&
-        QGuiApplication::platformName() != QLatin1String("xcb")) {
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!available && QGuiApplication::platformName() != QLatin1String("xcb")) {
         return false;
     }
     tray_ = std::make_unique<QSystemTrayIcon>(iconPicture(icon));
@@ -68,7 +68,7 @@ bool CTrayIcon::create(const QString& tip, int icon) {
     tray_->setContextMenu(&menu_);
     connect(tray_.get(), &QSystemTrayIcon::activated, this, &CTrayIcon::activated);
     tray_->show();
-    return added();
+    return available;
 }
 
 bool CTrayIcon::added() const {
