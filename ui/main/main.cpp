@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/main/application_identity.h"
 #include "ui/main/logging_category.h"
 #include "ui/main/tavrinex_app.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         verbose = verbose || std::strcmp(argv[i], "--verbose") == 0;
     }
     QApplication application(argc, argv);
+    tavrinex::ui::nameApplication();
     tavrinex::ui::installDeviceLogging(verbose);
     return tavrinex::ui::CTavrinexApp().run(std::vector<std::string>(argv, argv + argc));
 }

@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QStyleHints>
 
 #include "app/app_paths.h"
 
@@ -51,22 +53,41 @@ QIcon CTrayIcon::iconPicture(int icon) {
 
 bool CTrayIcon::create(const QString& tip, int icon) {
     currentIcon_ = icon;
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        added_ = false;
+    // A StatusNotifierItem host is looked for once, here; on X Qt also
+    // watches for an XEmbed tray that comes later and then embeds the icon.
+    // Elsewhere (no host now, not X) no tray can come for this process.
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (!available && QGuiApplication::platformName() != QLatin1String("xcb")) {
         return false;
     }
     tray_ = std::make_unique<QSystemTrayIcon>(iconPicture(icon));
     tray_->setToolTip(tip);
+    // Named before a D-Bus host first reads the menu (it need not ask for it
+    // to be prepared).
+    prepareMenu();
     tray_->setContextMenu(&menu_);
-    connect(tray_.get(), &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::DoubleClick) {
-                    emit commandChosen(kCommandOpen);
-                }
-            });
+    connect(tray_.get(), &QSystemTrayIcon::activated, this, &CTrayIcon::activated);
     tray_->show();
-    added_ = true;
-    return true;
+    return available;
+}
+
+bool CTrayIcon::added() const {
+    return tray_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CTrayIcon::activated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger) {
+        sinceClickOpen_.start();
+        emit commandChosen(kCommandOpen);
+    } else if (reason == QSystemTrayIcon::DoubleClick) {
+        // The double click's first press already opened the window.
+        if (sinceClickOpen_.isValid() &&
+            sinceClickOpen_.elapsed() <=
+                QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+            return;
+        }
+        emit commandChosen(kCommandOpen);
+    }
 }
 
 void CTrayIcon::remove() {
@@ -74,7 +95,6 @@ void CTrayIcon::remove() {
         tray_->hide();
         tray_.reset();
     }
-    added_ = false;
 }
 
 void CTrayIcon::show(int icon) {

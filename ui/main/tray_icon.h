@@ -2,8 +2,11 @@
 // The utility's icon in the notification area, with its menu: Open (the
 // default, in bold), About, Exit. The icon tells whether the keyboard is
 // attached (128 none, 141 attached, 142 while the keyboard reports its
-// special state). Without a system tray the program goes on without it.
+// special state). A click (or a double click) on the icon opens the window.
+// On X the icon is created even while no tray exists and moves into a tray
+// that appears later; without any tray the program goes on without it.
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -24,10 +27,12 @@ class CTrayIcon : public QObject {
     explicit CTrayIcon(QObject* parent = nullptr);
     ~CTrayIcon() override;
 
-    // Adds the icon with its tip and first picture; `added` tells whether
-    // the desktop has a tray to hold it.
+    // Adds the icon with its tip and first picture, also while no tray holds
+    // it yet where a tray can still come (X); returns whether a tray holds it
+    // now.
     bool create(const QString& tip, int icon);
-    bool added() const { return added_; }
+    // The icon exists and a tray holds it now.
+    bool added() const;
     void remove();
 
     // Kind 0 with an icon: the connection's icon, remembered and shown.
@@ -53,11 +58,14 @@ class CTrayIcon : public QObject {
 
   private:
     void show(int icon);
+    void activated(QSystemTrayIcon::ActivationReason reason);
 
     QMenu menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::function<void(QMenu&)> prepare_;
-    bool added_ = false;
+    // Since the last open by a single click: on X a double click first
+    // arrives as that click.
+    QElapsedTimer sinceClickOpen_;
     int currentIcon_ = 128;
     int connectionIcon_ = 128;
 };
