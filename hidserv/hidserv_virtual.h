@@ -37,6 +37,9 @@ int HidServVirtual_Reset(void);
 int HidServVirtual_SetLatencyUs(uint32_t microseconds);
 int HidServVirtual_Plug(void);
 int HidServVirtual_Unplug(void);
+// Nonzero: the keyboard is plugged in but this user may not open it (it is
+// counted as absent, HidServ_AccessProblem names it); zero lifts that.
+int HidServVirtual_DenyAccess(int denied);
 // The keyboard's bank key: the keyboard flips its bank and reports 0x02FF.
 int HidServVirtual_PressBankKey(void);
 // The keyboard's lighting key: the active profile's effect moves to the next

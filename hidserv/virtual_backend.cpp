@@ -111,6 +111,8 @@ class VirtualBackend final : public Backend {
         return keyboard_->deviceCount(collection);
     }
 
+    int accessProblem(std::string& node) override { return keyboard_->accessProblem(node); }
+
     int writeOutput(const Collection& collection, std::span<const std::uint8_t> report,
                     bool /*all: there is one keyboard*/) override {
         return keyboard_->writeOutput(collection, report);

@@ -71,6 +71,15 @@ int HidServVirtual_Unplug(void) {
     return 1;
 }
 
+int HidServVirtual_DenyAccess(int denied) {
+    const auto keyboard = runningVirtualKeyboard();
+    if (!keyboard) {
+        return 0;
+    }
+    keyboard->denyAccess(denied != 0);
+    return 1;
+}
+
 int HidServVirtual_PressBankKey(void) {
     const auto keyboard = runningVirtualKeyboard();
     return keyboard && keyboard->pressBankKey() ? 1 : 0;

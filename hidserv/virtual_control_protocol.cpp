@@ -112,6 +112,12 @@ std::string answerControlLine(VirtualKeyboard& keyboard, std::string_view line) 
             return std::string("ok");
         });
     }
+    if (verb == "deny" || verb == "allow") {
+        return noArguments([&] {
+            keyboard.denyAccess(verb == "deny");
+            return std::string("ok");
+        });
+    }
     if (verb == "bank") {
         return noArguments([&] { return done(keyboard.pressBankKey()); });
     }

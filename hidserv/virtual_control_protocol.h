@@ -4,7 +4,8 @@
 // "ok <data>" or "error <reason>". Numbers are decimal or 0x-hexadecimal.
 //
 //   plug | unplug | bank | lighting | reset        ok
-//   consumer <code>                                 ok  (the keyboard reports the code)
+//   deny | allow                                    ok  (plugged in but not permitted, or
+//   permitted) consumer <code>                                 ok  (the keyboard reports the code)
 //   fault <kind> <count> [<parameter>]              ok  (kind: a name below or its number)
 //   latency <microseconds>                          ok
 //   dump <area>                                     ok <bytes as hex, separated by spaces>

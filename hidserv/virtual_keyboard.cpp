@@ -1,5 +1,7 @@
 #include "hidserv/virtual_keyboard.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -118,6 +120,7 @@ int VirtualKeyboard::writeOutput(const Collection& collection,
 }
 
 void VirtualKeyboard::reset() {
+    denied_.store(false);
     bool replugged = false;
     {
         std::lock_guard lock(mutex_);
@@ -148,6 +151,29 @@ void VirtualKeyboard::unplug() {
     if (removed) {
         announceDevices();
     }
+}
+
+void VirtualKeyboard::denyAccess(bool denied) {
+    if (denied_.exchange(denied) == denied) {
+        return;
+    }
+    if (denied) {
+        if (!plugged()) {
+            announceDevices();  // the count stays 0; the reason changed
+        }
+        unplug();
+    } else {
+        plug();
+    }
+}
+
+int VirtualKeyboard::accessProblem(std::string& node) const {
+    if (!denied_.load()) {
+        node.clear();
+        return 0;
+    }
+    node = "/dev/hidraw-virtual";
+    return EACCES;
 }
 
 bool VirtualKeyboard::unplugLocked() {

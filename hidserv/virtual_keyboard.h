@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "hidserv/backend.h"
@@ -84,6 +85,12 @@ class VirtualKeyboard {
     void plug();
     void unplug();
     bool plugged() const { return plugged_.load(); }
+    // Models a keyboard that is plugged in but that this user may not open
+    // (no access rule): it is counted as absent and reported as a node the
+    // system refused. Lifting the refusal brings the keyboard in.
+    void denyAccess(bool denied);
+    // EACCES with the node's name while access is denied, else 0.
+    int accessProblem(std::string& node) const;
     bool pressBankKey();
     bool pressLightingKey();
     bool sendConsumer(std::uint16_t code);
@@ -133,6 +140,7 @@ class VirtualKeyboard {
     const std::filesystem::path statePath_;
     std::atomic<std::uint32_t> latencyUs_;
     std::atomic<bool> plugged_{true};
+    std::atomic<bool> denied_{false};
 
     std::mutex mutex_;  // guards everything below
     VirtualFirmware firmware_;

@@ -31,6 +31,8 @@ $XDG_RUNTIME_DIR/tavrinex-vkbd.sock, which only you can reach.
 Commands:
   plug                    plug the keyboard in
   unplug                  pull the keyboard out
+  deny                    the keyboard is plugged in but this user may not open
+                          it (as without the udev rule); "allow" lifts that
   bank                    press the G-key bank key (the keyboard reports 0x02FF)
   lighting                press the lighting key: the active profile's effect
                           moves to the next one offered (reports 0x0401)
@@ -86,7 +88,7 @@ std::optional<std::string> requestFor(const std::vector<std::string_view>& args,
         return true;
     };
     if (verb == "plug" || verb == "unplug" || verb == "bank" || verb == "lighting" ||
-        verb == "reset") {
+        verb == "reset" || verb == "deny" || verb == "allow") {
         return expect(0) ? std::optional(std::string(verb)) : std::nullopt;
     }
     if (verb == "consumer") {

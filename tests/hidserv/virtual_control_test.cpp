@@ -240,6 +240,9 @@ TEST_F(VirtualLibrary, SocketAnswersTheLineProtocol) {
         {"unplug", "ok"},
         {"bank", "error the virtual keyboard is unplugged"},
         {"plug", "ok"},
+        {"deny", "ok"},  // plugged in, but not this user's to open
+        {"bank", "error the virtual keyboard is unplugged"},
+        {"allow", "ok"},
         {"bank", "ok"},
         {"lighting", "ok"},
         {"consumer 0x1811", "ok"},

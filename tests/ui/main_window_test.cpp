@@ -142,6 +142,26 @@ class MainWindowTest : public QObject {
         QCOMPARE(exit.size(), 1);
     }
 
+    // A keyboard plugged in that this user may not open (no access rule):
+    // the window names its node and the fix; once access is allowed (the
+    // rule installed and udev told) the keyboard comes in, no restart.
+    void aKeyboardThatMayNotBeOpenedIsNamedWithTheFix() {
+        appShared().startInTray.store(false);
+        QCOMPARE(keyboard_->denyAccess(1), 1);
+        startWindow();
+        QTRY_VERIFY(window_->isVisible());
+        QVERIFY(window_->keyboardAbsence().isVisible());
+        const QString said = window_->keyboardAbsence().reason();
+        QVERIFY2(said.contains("/dev/hidraw-virtual") && said.contains("udevadm trigger"),
+                 qPrintable(said));
+
+        QCOMPARE(keyboard_->denyAccess(0), 1);
+        QTRY_VERIFY(!window_->keyboardAbsence().isVisible());
+        QTRY_COMPARE(window_->trayIcon().connectionIcon(), device::kIconKeyboard);
+        window_->waitForDeviceWork();
+        QCOMPARE(device::GetCurrentProfile(), 0);
+    }
+
     // Asked to stay in the tray ("/Start"), it does, keyboard or not.
     void withStartAndWithoutAKeyboardTheWindowStaysInTheTray() {
         keyboard_->unplug();

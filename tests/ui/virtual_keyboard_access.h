@@ -22,6 +22,7 @@ struct VirtualKeyboardAccess {
     TAVRINEX_VIRTUAL_CONTROL(plug, HidServVirtual_Plug);
     TAVRINEX_VIRTUAL_CONTROL(unplug, HidServVirtual_Unplug);
     TAVRINEX_VIRTUAL_CONTROL(pressBankKey, HidServVirtual_PressBankKey);
+    TAVRINEX_VIRTUAL_CONTROL(denyAccess, HidServVirtual_DenyAccess);
     TAVRINEX_VIRTUAL_CONTROL(sendConsumer, HidServVirtual_SendConsumer);
     TAVRINEX_VIRTUAL_CONTROL(readArea, HidServVirtual_ReadArea);
     TAVRINEX_VIRTUAL_CONTROL(writeArea, HidServVirtual_WriteArea);
