@@ -312,6 +312,9 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "BROWSER_OPEN_FAILED", TextArgument::String},
     // The window while the keyboard is there but may not be opened
     {TextSection::Text, "KEYBOARD_NO_ACCESS", TextArgument::String},
+    // Starting at login, in the window's menu
+    {TextSection::Text, "MENU_START_AT_LOGIN", TextArgument::None},
+    {TextSection::Text, "START_AT_LOGIN_FAILED", TextArgument::String},
     // Labels of the main window's lighting area
     {TextSection::Light, "Deng", TextArgument::None},
     {TextSection::Light, "Light", TextArgument::None},

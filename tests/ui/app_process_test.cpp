@@ -88,7 +88,7 @@ class AppProcessTest : public QObject {
         std::filesystem::create_directory_symlink(bin / "Skins", folder / "Skins");
         const pid_t pid = start(folder / "tavrinex", {}, folder / "stderr");
         QVERIFY(pid > 0);
-        QCOMPARE(waitExit(pid, 20), 0);
+        QCOMPARE(waitExit(pid, 20), 1);
         const std::string err = TempFolder::read(folder / "stderr");
         QVERIFY2(err.find("libhidserv.so") != std::string::npos, err.c_str());
         QCOMPARE(std::count(err.begin(), err.end(), '\n'), 1L);

@@ -12,6 +12,7 @@ namespace tavrinex::skingen {
 namespace {
 
 constexpr int kIconSize = 256;
+constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 QImage icon(bool lit, bool badge) {
     QImage image(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
@@ -42,11 +43,22 @@ QImage icon(bool lit, bool badge) {
 }  // namespace
 
 std::vector<OutputFile> iconFiles() {
-    return {
+    std::vector<OutputFile> files{
         {"icon128.png", icon(false, false), {}},
         {"icon141.png", icon(true, false), {}},
         {"icon142.png", icon(true, true), {}},
     };
+    // The application's icon for the desktop's icon theme (hicolor), at the
+    // sizes menus and docks ask for; installed under the desktop file's name.
+    const QImage lit = icon(true, false);
+    for (int size : kThemeIconSizes) {
+        files.push_back({QStringLiteral("appicon_%1.png").arg(size),
+                         size == kIconSize ? lit
+                                           : lit.scaled(size, size, Qt::IgnoreAspectRatio,
+                                                        Qt::SmoothTransformation),
+                         {}});
+    }
+    return files;
 }
 
 }  // namespace tavrinex::skingen

@@ -19,6 +19,8 @@
 #include "model/image_file.h"
 #include "model/key_button_marks.h"
 #include "model/profile_files.h"
+#include "platform/autostart.h"
+#include "platform/paths.h"
 #include "platform/prompts.h"
 #include "platform/text_format.h"
 #include "ui/controls/placement.h"
@@ -263,11 +265,29 @@ void ProfileBar::showBackupMenu() {
     const int language = GetLanguageIndex();
     QAction* restore = menu.addAction(QString::fromStdString(GetText("MENU_1", language)));
     QAction* backup = menu.addAction(QString::fromStdString(GetText("MENU_2", language)));
+    menu.addSeparator();
+    // Starting at login (hidden in the tray), switched for this user alone.
+    const platform::AutostartFolders folders = platform::autostartFolders();
+    QAction* atLogin =
+        menu.addAction(QString::fromStdString(GetText("MENU_START_AT_LOGIN", language)));
+    atLogin->setCheckable(true);
+    atLogin->setChecked(platform::autostartEnabled(folders));
     QAction* chosen = menu.exec(QCursor::pos());
     if (chosen == restore) {
         runMenuCommand(kCommandRestore);
     } else if (chosen == backup) {
         runMenuCommand(kCommandBackup);
+    } else if (chosen == atLogin) {
+        switchStartAtLogin(folders, atLogin->isChecked());
+    }
+}
+
+void ProfileBar::switchStartAtLogin(const platform::AutostartFolders& folders, bool on) {
+    if (!platform::setAutostart(folders, on, platform::executablePath())) {
+        const std::string file = (folders.user / platform::kAutostartEntryName).string();
+        host_.prompts().showMessage(
+            {platform::formatText(GetText("START_AT_LOGIN_FAILED", GetLanguageIndex()), file), "",
+             platform::MessageButtons::Ok, 0, false});
     }
 }
 

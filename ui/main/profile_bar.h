@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "platform/autostart.h"
 #include "ui/main/profile_bar_host.h"
 
 namespace tavrinex::model {
@@ -34,6 +35,9 @@ class ProfileBar : public QObject {
     void updateProfileCaption();
     void markActiveProfile();
     void showBackupMenu();
+    // Starts the program at login (hidden in the tray) or not, telling the
+    // person when the choice cannot be written.
+    void switchStartAtLogin(const platform::AutostartFolders& folders, bool on);
     void runMenuCommand(int command);
     // A keyboard arrived: reloads its configuration and shows its profile,
     // lighting and report rate.

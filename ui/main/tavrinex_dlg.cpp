@@ -124,10 +124,12 @@ void CTavrinexDlg::initialiseDevice() {
     const device::BindOutcome bound =
         device::bindHidServ(device::hidServLibraryPath(appPaths().executableFolder));
     if (bound.result != device::BindResult::Bound) {
+        // A program whose files are not beside it (a split install) says
+        // where it looked, and fails.
         std::fprintf(stderr, "tavrinex: cannot use the HID service library %s: %s\n",
                      device::hidServLibraryPath(appPaths().executableFolder).c_str(),
                      bound.detail.c_str());
-        endProcess(0);
+        endProcess(1);
         return;
     }
     shared.ledPayload = {0x05, 0x02};
