@@ -220,8 +220,11 @@ class AppProcessTest : public QObject {
             start(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex", {}, folder / "stderr");
         qputenv("HIDSERV_BACKEND", "virtual");
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Xvfb ends when its last client leaves: xdotool asks only once the
+        // program (which listens after it has connected) holds the display.
+        const bool listening = waitListening(program, 30);
         bool shown = false;
-        for (int i = 0; i < 300 && !shown; ++i) {
+        for (int i = 0; listening && i < 300 && !shown; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             shown = tavrinex::testing::x11::run({"xdotool", "search", "--onlyvisible", "--pid",
                                                  std::to_string(program), "--name", "Tavrinex"});
@@ -233,7 +236,7 @@ class AppProcessTest : public QObject {
             waitpid(program, nullptr, 0);
         }
         tavrinex::testing::x11::stop(server.pid);
-        QVERIFY2(shown, TempFolder::read(folder / "stderr").c_str());
+        QVERIFY2(listening && shown, TempFolder::read(folder / "stderr").c_str());
         QCOMPARE(exit, 0);
     }
 

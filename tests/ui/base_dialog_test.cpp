@@ -241,7 +241,7 @@ void BaseDialogTest::missingPictureEndsTheProcessNamingTheFile() {
     const std::string printed = capture.text();
 
     QCOMPARE(exitCodes, std::vector<int>{CBaseDialog::kSkinFailureExitCode});
-    QCOMPARE(CBaseDialog::kSkinFailureExitCode, 0);
+    QCOMPARE(CBaseDialog::kSkinFailureExitCode, 1);
     QVERIFY(!dialog.skinLoaded);
     QVERIFY(!dialog.isLoading());
     QCOMPARE(std::count(printed.begin(), printed.end(), '\n'), 1);

@@ -40,8 +40,9 @@ class CBaseDialog : public QDialog {
 
   public:
     // A background or mask picture that cannot be loaded ends the process
-    // with this code, after one line on stderr naming the file.
-    static constexpr int kSkinFailureExitCode = 0;
+    // with this code (a failure: a split or broken install), after one line
+    // on stderr naming the file.
+    static constexpr int kSkinFailureExitCode = 1;
     using ExitFunction = std::function<void(int code)>;
     // Replaces how the process is ended (tests); an empty function restores
     // std::exit. Returns the previous one.
