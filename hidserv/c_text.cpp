@@ -1,7 +1,6 @@
 #include "hidserv/c_text.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace tavrinex::hidserv {
 
@@ -10,7 +9,8 @@ std::size_t copyCText(std::string_view text, char* buffer, std::uint32_t capacit
         return 0;
     }
     const std::size_t copied = std::min<std::size_t>(text.size(), capacity - 1);
-    std::memcpy(buffer, text.data(), copied);
+    // An empty view may point nowhere; memcpy must not be handed that.
+    std::copy_n(text.data(), copied, buffer);
     buffer[copied] = '\0';
     return copied;
 }
