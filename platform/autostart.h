@@ -1,6 +1,6 @@
 #pragma once
-// Starting at login, as the freedesktop autostart specification has it: the
-// package puts an entry (starting the program hidden with "/Start") into
+// Starting at login through the desktop's autostart folders: the package puts
+// an entry (starting the program hidden with "/Start") into
 // $XDG_CONFIG_DIRS/autostart; the person switches it off or on with an entry
 // of the same name in $XDG_CONFIG_HOME/autostart, which overrides it.
 
