@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/cli_values.h"
+#include "cli/command_output.h"
 #include "cli/json_writer.h"
 #include "cli/terminal_text.h"
 
@@ -32,15 +33,14 @@ std::string reasonOf(int error) {
 
 int reportNoAccess(const device::KeyboardAccessProblem& problem, bool json) {
     const std::string reason = reasonOf(problem.error);
-    std::fprintf(stderr,
-                 "tavrinexctl: the keyboard is plugged in, but this user may not open %s (%s): "
-                 "the udev rule that grants access is not installed. Install it (from Tavrinex's "
-                 "sources, or install the Tavrinex package, which brings it) and apply it:\n"
-                 "    %s\n"
-                 "    %s\n"
-                 "then run the command again; the keyboard need not be plugged in again and "
-                 "nothing needs a restart\n",
-                 terminalSafe(problem.node).c_str(), reason.c_str(), kInstallRule, kApplyRule);
+    printErr("tavrinexctl: the keyboard is plugged in, but this user may not open " +
+             terminalSafe(problem.node) + " (" + reason +
+             "): the udev rule that grants access is not installed. Install it (from "
+             "Tavrinex's sources, or install the Tavrinex package, which brings it) and apply "
+             "it:\n    " +
+             kInstallRule + "\n    " + kApplyRule +
+             "\nthen run the command again; the keyboard need not be plugged in again and "
+             "nothing needs a restart\n");
     if (json) {
         JsonWriter document;
         document.beginObject().key("error").beginObject();
@@ -51,7 +51,7 @@ int reportNoAccess(const device::KeyboardAccessProblem& problem, bool json) {
         document.key("reason").value(reason);
         document.key("fix").beginArray().value(kInstallRule).value(kApplyRule).endArray();
         document.endObject().endObject();
-        std::fputs(document.str().c_str(), stdout);
+        printOut(document.str());
     }
     return kExitNoAccess;
 }

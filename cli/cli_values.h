@@ -17,6 +17,7 @@ enum ExitCode {
     kExitNoKeyboard = 3,  // no keyboard attached
     kExitBusy = 4,        // the utility (or another tavrinexctl) holds the instance lock
     kExitNoAccess = 5,    // the keyboard is plugged in but this user may not open it
+    kExitPending = 6,     // the running program holds a change not yet applied
 };
 
 // A whole decimal number (or 0x… hexadecimal when `hex` is allowed) within

@@ -3,6 +3,7 @@
 // name), checks them, talks to the keyboard and returns the exit code.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/keyboard_session.h"
@@ -12,6 +13,9 @@ namespace tavrinex::cli {
 struct Invocation {
     bool json = false;
     bool virtualKeyboard = false;
+    // Run by the program that holds the keyboard (for a caller on the
+    // session bus): it has the library bound and the lock taken.
+    bool resident = false;
     std::vector<std::string> args;  // after the command's name
 };
 
@@ -20,9 +24,21 @@ struct Command {
     const char* usage;  // the arguments, for the usage line
     const char* help;   // what it does
     int (*run)(const Invocation& invocation);
+    // Short options this command takes ("-p" for "--profile"), long name
+    // first; none for most.
+    std::vector<const char*> options = {};
 };
 
 const std::vector<Command>& commands();
+const Command* findCommand(std::string_view name);
+
+// Runs `words` (a command's name and its arguments, options of its own
+// included) and returns the exit code; output goes through printOut and
+// printErr.
+int runCommand(const std::vector<std::string>& words, const Invocation& settings);
+
+// Whether `words` ask to change the keyboard (anything but a read).
+bool changesKeyboard(const std::vector<std::string>& words);
 
 int runInfo(const Invocation& invocation);
 int runProfile(const Invocation& invocation);

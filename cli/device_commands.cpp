@@ -4,6 +4,7 @@
 
 #include "app/app_shared.h"
 #include "cli/cli_values.h"
+#include "cli/command_output.h"
 #include "cli/commands.h"
 #include "cli/deadline.h"
 #include "cli/json_writer.h"
@@ -17,7 +18,8 @@
 namespace tavrinex::cli {
 
 int openKeyboard(const Invocation& invocation, KeyboardSession& session) {
-    return session.open(invocation.virtualKeyboard, invocation.json);
+    return invocation.resident ? session.openResident(invocation.json)
+                               : session.open(invocation.virtualKeyboard, invocation.json);
 }
 
 bool takeProfileOption(std::vector<std::string>& args, int& profile) {
@@ -81,7 +83,7 @@ int runInfo(const Invocation& invocation) {
             json.endObject();
         }
         json.endArray().endObject();
-        std::fputs(json.str().c_str(), stdout);
+        printOut(json.str());
         return kExitOk;
     }
     std::string offered;
@@ -89,13 +91,11 @@ int runInfo(const Invocation& invocation) {
         offered +=
             (offered.empty() ? "" : ", ") + std::to_string(code) + " " + lighting::effectName(code);
     }
-    std::fputs(alignedRows({{"keyboards", std::to_string(session.keyboardCount())},
-                            {"firmware", version},
-                            {"active profile", std::to_string(active)},
-                            {"macro capacity", std::to_string(capacity) + " bytes"},
-                            {"effects", offered}})
-                   .c_str(),
-               stdout);
+    printOut(alignedRows({{"keyboards", std::to_string(session.keyboardCount())},
+                          {"firmware", version},
+                          {"active profile", std::to_string(active)},
+                          {"macro capacity", std::to_string(capacity) + " bytes"},
+                          {"effects", offered}}));
     return kExitOk;
 }
 
@@ -125,9 +125,9 @@ int runProfile(const Invocation& invocation) {
     if (invocation.json) {
         JsonWriter json;
         json.beginObject().key("activeProfile").value(active).endObject();
-        std::fputs(json.str().c_str(), stdout);
+        printOut(json.str());
     } else {
-        std::printf("%d\n", active);
+        printOut(std::to_string(active) + "\n");
     }
     return kExitOk;
 }

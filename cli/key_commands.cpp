@@ -6,6 +6,7 @@
 #include "app/app_shared.h"
 #include "app/language_texts.h"
 #include "cli/cli_values.h"
+#include "cli/command_output.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/key_arguments.h"
@@ -182,9 +183,9 @@ int runKeys(const Invocation& invocation) {
     }
     json.endArray().endObject();
     if (invocation.json) {
-        std::fputs(json.str().c_str(), stdout);
+        printOut(json.str());
     } else {
-        std::fputs(alignedRows(rows).c_str(), stdout);
+        printOut(alignedRows(rows));
     }
     return kExitOk;
 }
@@ -253,7 +254,7 @@ int runMacros(const Invocation& invocation) {
         json.endObject();
     }
     json.endArray().endObject();
-    std::fputs(invocation.json ? json.str().c_str() : alignedRows(rows).c_str(), stdout);
+    printOut(invocation.json ? json.str() : alignedRows(rows));
     return kExitOk;
 }
 

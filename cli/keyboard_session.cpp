@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 #include "app/app_paths.h"
 #include "app/app_shared.h"
 #include "cli/access_report.h"
 #include "cli/cli_values.h"
+#include "cli/command_output.h"
 #include "cli/terminal_text.h"
 #include "device/device_events.h"
 #include "device/hidserv_binding.h"
@@ -27,7 +29,7 @@
 namespace tavrinex::cli {
 
 platform::PromptAnswer StderrPrompts::showMessage(const platform::MessageRequest& request) {
-    std::fprintf(stderr, "tavrinexctl: %s\n", terminalSafe(request.text).c_str());
+    printErr("tavrinexctl: " + terminalSafe(request.text) + "\n");
     switch (request.buttons) {
         case platform::MessageButtons::Ok:
             return platform::PromptAnswer::Ok;
@@ -65,21 +67,20 @@ int keyboardFailure(const std::string& what, int result) {
     // "no keyboard" (0) also covers a failed wait, and callers pass 0 for
     // failures of whole sequences.
     if (device::AttachedKeyboardCount() <= 0) {
-        std::fprintf(stderr, "tavrinexctl: %s: the keyboard was disconnected\n",
-                     terminalSafe(what).c_str());
+        printErr("tavrinexctl: " + terminalSafe(what) + ": the keyboard was disconnected\n");
         return kExitNoKeyboard;
     }
-    std::fprintf(stderr, "tavrinexctl: %s: the keyboard refused or did not answer (result %d)\n",
-                 terminalSafe(what).c_str(), result);
+    printErr("tavrinexctl: " + terminalSafe(what) +
+             ": the keyboard refused or did not answer (result " + std::to_string(result) + ")\n");
     return kExitKeyboard;
 }
 
 int configurationFailure(const model::ConfigurationOutcome& outcome) {
     if (outcome.step == model::ConfigurationStep::MacroAreaDamaged) {
-        std::fprintf(stderr,
-                     "tavrinexctl: the keyboard's macro memory is damaged: its header and macros "
-                     "do not fit together (an earlier write was interrupted); write a backup "
-                     "back with \"tavrinexctl restore FILE\"\n");
+        printErr(
+            "tavrinexctl: the keyboard's macro memory is damaged: its header and macros "
+            "do not fit together (an earlier write was interrupted); write a backup "
+            "back with \"tavrinexctl restore FILE\"\n");
         return kExitKeyboard;
     }
     if (outcome.step == model::ConfigurationStep::MacroCapacity) {
@@ -89,7 +90,7 @@ int configurationFailure(const model::ConfigurationOutcome& outcome) {
 }
 
 int usageFailure(const std::string& message) {
-    std::fprintf(stderr, "tavrinexctl: %s\n", terminalSafe(message).c_str());
+    printErr("tavrinexctl: " + terminalSafe(message) + "\n");
     return kExitUsage;
 }
 
@@ -99,24 +100,35 @@ int KeyboardSession::open(bool virtualKeyboard, bool json) {
     }
     lock_ = platform::acquireInstanceLock();
     if (lock_.state == platform::InstanceLockState::HeldByOther) {
-        std::fprintf(stderr,
-                     "tavrinexctl: Tavrinex is running (its window or another tavrinexctl); "
-                     "close it first, so that two programs do not talk to the keyboard at "
-                     "once\n");
+        printErr(
+            "tavrinexctl: Tavrinex is running (its window or another tavrinexctl) and cannot be "
+            "reached on the session bus; close it first, so that two programs do not talk to "
+            "the keyboard at once\n");
         return kExitBusy;
     }
     if (lock_.state == platform::InstanceLockState::Unavailable) {
-        std::fprintf(stderr, "tavrinexctl: no private runtime folder for the instance lock\n");
+        printErr("tavrinexctl: no private runtime folder for the instance lock\n");
         return kExitBusy;
     }
     const device::BindOutcome bound =
         device::bindHidServ(device::hidServLibraryPath(appPaths().executableFolder));
     if (bound.result != device::BindResult::Bound) {
-        std::fprintf(stderr, "tavrinexctl: cannot use the HID service library: %s\n",
-                     bound.detail.c_str());
+        printErr("tavrinexctl: cannot use the HID service library: " + bound.detail + "\n");
         return kExitNoKeyboard;
     }
     device::SubscribeControl();
+    return readKeyboard(virtualKeyboard, json);
+}
+
+int KeyboardSession::openResident(bool json) {
+    // The running program has bound the library and holds the lock; its
+    // keyboard is the one it shows.
+    return readKeyboard(std::getenv("HIDSERV_BACKEND") != nullptr &&
+                            std::string_view(std::getenv("HIDSERV_BACKEND")) == "virtual",
+                        json);
+}
+
+int KeyboardSession::readKeyboard(bool virtualKeyboard, bool json) {
     keyboards_ = device::AttachedKeyboardCount();
     if (keyboards_ <= 0) {
         // A keyboard whose nodes this user may not open is not counted; the
@@ -125,11 +137,10 @@ int KeyboardSession::open(bool virtualKeyboard, bool json) {
                 device::keyboardAccessProblem()) {
             return reportNoAccess(*problem, json);
         }
-        std::fprintf(stderr, "%s\n",
-                     virtualKeyboard
-                         ? "tavrinexctl: no keyboard attached (the virtual keyboard is unplugged)"
-                         : "tavrinexctl: no keyboard this user can use: none is plugged in, or "
-                           "this user may not open it (then the line above says so)");
+        printErr(virtualKeyboard
+                     ? "tavrinexctl: no keyboard attached (the virtual keyboard is unplugged)\n"
+                     : "tavrinexctl: no keyboard this user can use: none is plugged in, or this "
+                       "user may not open it (then the line above says so)\n");
         return kExitNoKeyboard;
     }
     // As on the keyboard's arrival: its own factory table places the keys,
@@ -149,10 +160,9 @@ int KeyboardSession::open(bool virtualKeyboard, bool json) {
     // A keyboard that names no profile 0-2 can still be told which one to
     // use; the commands that need the active profile say so themselves.
     if (device::GetCurrentProfile() < 0) {
-        std::fprintf(stderr,
-                     "tavrinexctl: the keyboard names no valid active profile (%u); choose one "
-                     "with \"tavrinexctl profile 0|1|2\"\n",
-                     static_cast<unsigned>(settings_[device::kSettingsActiveProfile]));
+        printErr("tavrinexctl: the keyboard names no valid active profile (" +
+                 std::to_string(settings_[device::kSettingsActiveProfile]) +
+                 "); choose one with \"tavrinexctl profile 0|1|2\"\n");
     }
     return kExitOk;
 }

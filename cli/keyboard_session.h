@@ -36,11 +36,16 @@ class KeyboardSession {
     // is plugged in but this user may not open it (told on stderr, and with
     // `json` as an error document on stdout).
     int open(bool virtualKeyboard, bool json);
+    // The same inside the running program, which has the library bound and
+    // holds the lock: only the keyboard's presence and the two reads.
+    int openResident(bool json);
 
     const device::SettingsBlock& settings() const { return settings_; }
     int keyboardCount() const { return keyboards_; }
 
   private:
+    int readKeyboard(bool virtualKeyboard, bool json);
+
     platform::InstanceLock lock_;
     device::SettingsBlock settings_{};
     int keyboards_ = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli_values.h"
+#include "cli/command_output.h"
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/key_arguments.h"
@@ -68,7 +69,7 @@ int showLighting(const Invocation& invocation) {
             json.null();
         }
         json.endObject();
-        std::fputs(json.str().c_str(), stdout);
+        printOut(json.str());
         return kExitOk;
     }
     std::vector<std::vector<std::string>> rows{
@@ -86,7 +87,7 @@ int showLighting(const Invocation& invocation) {
         rows.push_back({"user mode", std::to_string(mode) + " " +
                                          lighting::ReadModeName(state.profileIndex(), mode)});
     }
-    std::fputs(alignedRows(rows).c_str(), stdout);
+    printOut(alignedRows(rows));
     return kExitOk;
 }
 

@@ -1,10 +1,15 @@
 // tavrinexctl: the keyboard's configuration from scripts.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
+#include "cli/bus_client.h"
 #include "cli/cli_values.h"
+#include "cli/command_output.h"
 #include "cli/commands.h"
 #include "cli/deadline.h"
 #include "cli/keyboard_session.h"
@@ -12,141 +17,163 @@
 #include "platform/diagnostics.h"
 
 namespace tavrinex::cli {
-
-const std::vector<Command>& commands() {
-    static const std::vector<Command> list{
-        {"info", "", "keyboards attached, firmware, active profile, macro capacity, effects",
-         runInfo},
-        {"profile", "[0|1|2]", "print, or set, the active onboard profile", runProfile},
-        {"backup", "FILE", "save the keyboard's configuration as a profile file", runBackup},
-        {"restore", "FILE", "check a profile file and write all three profiles from it",
-         runRestore},
-        {"keys", "[--profile N]", "every key whose function is not its default", runKeys},
-        {"key", "[--profile N] KEY FUNCTION",
-         "change one key; FUNCTION: default | disable | key:KEY |\n"
-         "      mouse:left|right|middle|roll-up|roll-down | media:0-17 | function:0-10 |\n"
-         "      macro:NAME-or-ID | stop-macro; KEY: a key name (\"A\", \"Num 1\",\n"
-         "      \"Right Ctrl\"), G1-G18, or a slot such as 0x1E",
-         runKey},
-        {"macros", "", "id, name, repeat count and number of events of every macro", runMacros},
-        {"macro", "add NAME [--repeat N] EVENTS | remove NAME-or-ID",
-         "add a macro (EVENTS like \"A down 120, A up 0\": key, down or up,\n"
-         "      pause in ms) or remove one (its keys go back to their default)",
-         runMacro},
-        {"lighting", "[--profile N] show | effect CODE | brightness 0-5 | speed 0-5 |",
-         "direction first|second | colour RRGGBB | multicolour on|off |\n"
-         "      colour-choice red|yellow|green|blue | report-rate 0-3 | defaults",
-         runLighting},
-        {"colours", "[--profile N] mode 0-9 | key LED RRGGBB | fill RRGGBB",
-         "per-key colours of the selected user mode (LED: 0-125 or a key name)", runColours},
-    };
-    return list;
-}
-
 namespace {
 
 constexpr unsigned kMaxTimeoutSeconds = 86400;
 
 constexpr char kUsage[] =
-    "usage: tavrinexctl [--virtual] [--json] [--verbose] [--timeout SECONDS] COMMAND "
+    "usage: tavrinexctl [--virtual] [-j|--json] [-v|--verbose] [-t|--timeout SECONDS] COMMAND "
     "[ARGUMENTS]\n"
     "       tavrinexctl --help | --version | COMMAND --help\n";
+
+constexpr char kExitCodes[] =
+    "While Tavrinex runs (in the tray or with its window open), every command goes to it\n"
+    "over the session bus and runs on its link to the keyboard; the window shows the\n"
+    "result at once. Otherwise tavrinexctl talks to the keyboard itself.\n"
+    "\n"
+    "exit codes: 0 done, 1 the keyboard refused or did not answer (in time), or Tavrinex\n"
+    "            ended before it answered, 2 bad usage or input, or a file that cannot be\n"
+    "            read or written, 3 no keyboard attached (or it was disconnected), 4 another\n"
+    "            tavrinexctl is talking to the keyboard (or Tavrinex runs without a session\n"
+    "            bus), 5 the keyboard is plugged in but this user may not open it (the\n"
+    "            message names the node and the udev rule to install), 6 Tavrinex holds a\n"
+    "            change not yet applied (apply or discard it in its window)\n";
 
 // Diagnostics of the device layer, one line each on stderr.
 void logToStderr(std::string_view line) {
     std::fprintf(stderr, "tavrinexctl: %.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-void printHelp() {
-    std::fputs(kUsage, stdout);
-    std::fputs(
-        "\nConfigures the Brellic Vornex-X keyboard from scripts.\n"
-        "  --virtual  use the virtual keyboard instead of the one on USB\n"
-        "  --json     print one JSON document (info, profile, keys, macros, lighting show)\n"
-        "  --verbose  log every failed exchange with the keyboard on stderr (command,\n"
-        "             offset, attempt, result); HIDSERV_DEBUG=1 does the same\n"
-        "  --timeout SECONDS\n"
-        "             end the command with exit code 1 when it has not finished after\n"
-        "             SECONDS (default 60; 0: no limit); a file being written is never\n"
-        "             left half-written\n"
-        "\ncommands:\n",
-        stdout);
+// What one command line asks for, once read.
+struct CommandLine {
+    Invocation settings;
+    bool verbose = false;
+    std::string timeout;
+    std::vector<std::string> words;  // the command, its options, its arguments
+};
+
+// The values a command's own options and arguments are read into.
+struct CommandValues {
+    std::string profile;
+    std::string repeat;
+    std::vector<std::string> arguments;
+};
+
+// Reads the command line; an exit code when it ends here (help, version,
+// or a usage error already told).
+std::optional<int> readCommandLine(int argc, char** argv, CommandLine& line) {
+    CLI::App app("Configures the Brellic Vornex-X keyboard from scripts.", "tavrinexctl");
+    app.set_version_flag("--version", std::string("tavrinexctl ") + TAVRINEX_VERSION);
+    app.add_flag("--virtual", line.settings.virtualKeyboard,
+                 "use the virtual keyboard instead of the one on USB");
+    app.add_flag("-j,--json", line.settings.json,
+                 "print one JSON document (info, profile, keys, macros, lighting show)");
+    app.add_flag("-v,--verbose", line.verbose,
+                 "log every failed exchange with the keyboard on stderr (command, offset, "
+                 "attempt, result); HIDSERV_DEBUG=1 does the same");
+    app.add_option("-t,--timeout", line.timeout,
+                   "end the command with exit code 1 when it has not finished after SECONDS "
+                   "(default 60; 0: no limit); a file being written is never left half-written")
+        ->type_name("SECONDS");
+    app.require_subcommand(1, 1);
+    app.footer(kExitCodes);
+
+    std::map<std::string, CommandValues> values;
     for (const Command& command : commands()) {
-        std::printf("  %s %s\n      %s\n", command.name, command.usage, command.help);
+        CLI::App* sub = app.add_subcommand(command.name, command.help);
+        // The tool's own options may also follow the command.
+        sub->fallthrough();
+        CommandValues& value = values[command.name];
+        for (const char* option : command.options) {
+            if (std::string_view(option) == "--profile") {
+                sub->add_option("-p,--profile", value.profile,
+                                "the profile 0, 1 or 2 (default: the active one)")
+                    ->type_name("N");
+            } else if (std::string_view(option) == "--repeat") {
+                sub->add_option("-r,--repeat", value.repeat,
+                                "macro add: how often the macro plays, 1 to 255 (default 1)")
+                    ->type_name("N");
+            }
+        }
+        sub->add_option("arguments", value.arguments, command.usage)->type_name("");
     }
-    std::fputs(
-        "\nexit codes: 0 done, 1 the keyboard refused or did not answer (in time), 2 bad usage\n"
-        "            or input, or a file that cannot be read or written, 3 no keyboard\n"
-        "            attached (or it was disconnected), 4 Tavrinex is already running, 5 the\n"
-        "            keyboard is plugged in but this user may not open it (the message names\n"
-        "            the node and the udev rule to install)\n",
-        stdout);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == 0) {
+            return app.exit(error);  // --help, --version
+        }
+        printErr("tavrinexctl: " + terminalSafe(error.what()) + "\n" + kUsage);
+        return kExitUsage;
+    }
+    const CLI::App* chosen = app.get_subcommands().front();
+    const CommandValues& value = values[chosen->get_name()];
+    line.words = {chosen->get_name()};
+    // The command reads its options from its words; --repeat belongs after
+    // "add", --profile anywhere.
+    std::vector<std::string> arguments = value.arguments;
+    if (!value.repeat.empty()) {
+        arguments.insert(arguments.begin() + (arguments.empty() ? 0 : 1),
+                         {"--repeat", value.repeat});
+    }
+    if (!value.profile.empty()) {
+        line.words.insert(line.words.end(), {"--profile", value.profile});
+    }
+    line.words.insert(line.words.end(), arguments.begin(), arguments.end());
+    return std::nullopt;
 }
 
 int run(int argc, char** argv) {
-    Invocation invocation;
+    CommandLine line;
+    if (const std::optional<int> ended = readCommandLine(argc, argv, line)) {
+        return *ended;
+    }
     unsigned timeout = kDefaultTimeoutSeconds;
-    bool verbose = false;
-    int i = 1;
-    for (; i < argc && argv[i][0] == '-'; ++i) {
-        const std::string option = argv[i];
-        if (option == "--timeout" || option.starts_with("--timeout=")) {
-            const std::string value =
-                option == "--timeout" ? (i + 1 < argc ? argv[++i] : "") : option.substr(10);
-            const auto seconds = parseNumber(value, 0, kMaxTimeoutSeconds);
-            if (!seconds) {
-                std::fprintf(stderr, "tavrinexctl: --timeout takes 0 to %u seconds\n",
-                             kMaxTimeoutSeconds);
-                return kExitUsage;
-            }
-            timeout = static_cast<unsigned>(*seconds);
-        } else if (option == "--virtual") {
-            invocation.virtualKeyboard = true;
-        } else if (option == "--json") {
-            invocation.json = true;
-        } else if (option == "--verbose") {
-            verbose = true;
-        } else if (option == "--help" || option == "-h") {
-            printHelp();
-            return kExitOk;
-        } else if (option == "--version") {
-            std::printf("tavrinexctl %s\n", TAVRINEX_VERSION);
-            return kExitOk;
-        } else {
-            std::fprintf(stderr, "tavrinexctl: unknown option %s\n%s",
-                         terminalSafe(argv[i]).c_str(), kUsage);
+    if (!line.timeout.empty()) {
+        const auto seconds = parseNumber(line.timeout, 0, kMaxTimeoutSeconds);
+        if (!seconds) {
+            printErr("tavrinexctl: --timeout takes 0 to " + std::to_string(kMaxTimeoutSeconds) +
+                     " seconds\n");
             return kExitUsage;
         }
+        timeout = static_cast<unsigned>(*seconds);
     }
-    if (i >= argc) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
+    // Files are named absolutely: the running program, which may run the
+    // command, does not share this working folder.
+    if ((line.words[0] == "backup" || line.words[0] == "restore") && line.words.size() == 2 &&
+        !line.words[1].empty()) {
+        std::error_code ignored;
+        const std::filesystem::path absolute = std::filesystem::absolute(line.words[1], ignored);
+        if (!absolute.empty()) {
+            line.words[1] = absolute.string();
+        }
     }
-    const std::string name = argv[i];
-    for (const Command& command : commands()) {
-        if (name != command.name) {
-            continue;
-        }
-        invocation.args.assign(argv + i + 1, argv + argc);
-        for (const std::string& arg : invocation.args) {
-            if (arg == "--help" || arg == "-h") {
-                std::printf("usage: tavrinexctl [--virtual] %s%s %s\n  %s\n",
-                            invocation.json ? "[--json] " : "", command.name, command.usage,
-                            command.help);
-                return kExitOk;
-            }
-        }
-        if (platform::diagnosticsRequested(verbose)) {
-            platform::setDiagnosticSink(logToStderr);
-        }
-        StderrPrompts prompts;
-        setUpProcess(prompts);
-        const Deadline deadline(timeout);
-        return command.run(invocation);
+    if (platform::diagnosticsRequested(line.verbose)) {
+        platform::setDiagnosticSink(logToStderr);
     }
-    std::fprintf(stderr, "tavrinexctl: unknown command \"%s\"\n%s", terminalSafe(name).c_str(),
-                 kUsage);
-    return kExitUsage;
+
+    // The running program holds the keyboard: the command runs there.
+    const BusReply reply = callRunningProgram(line.words, line.settings.json, timeout);
+    switch (reply.state) {
+        case BusReply::State::Answered:
+            printOut(reply.out);
+            printErr(reply.err);
+            return reply.code;
+        case BusReply::State::Lost:
+            printErr("tavrinexctl: Tavrinex ended (or refused the call) before it answered: " +
+                     terminalSafe(reply.detail) + "\n");
+            return kExitKeyboard;
+        case BusReply::State::NoAnswer:
+            printErr("tavrinexctl: no answer from Tavrinex within " + std::to_string(timeout) +
+                     " s\n");
+            return kExitKeyboard;
+        case BusReply::State::NotRunning:
+            break;
+    }
+    StderrPrompts prompts;
+    setUpProcess(prompts);
+    const Deadline deadline(timeout);
+    return runCommand(line.words, line.settings);
 }
 
 }  // namespace

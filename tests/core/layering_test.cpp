@@ -37,7 +37,7 @@ const std::map<Folder, std::set<Folder>>& allowedIncludes() {
         {"ui/editors",
          {"device", "lighting", "model", "platform", "app", "ui/controls", "ui/prompts"}},
         {"ui/main",
-         {"device", "lighting", "model", "platform", "app", "ui/controls", "ui/editors",
+         {"device", "lighting", "model", "platform", "app", "cli", "ui/controls", "ui/editors",
           "ui/lighting_panel", "ui/prompts"}},
     };
     return table;

@@ -27,7 +27,12 @@ void CTavrinexDlg::deviceCountChanged(std::uint32_t count) {
 
 void CTavrinexDlg::showBank(int bank) {
     QMetaObject::invokeMethod(
-        this, [this, bank] { keyboardMap_.showBank(bank); }, Qt::QueuedConnection);
+        this,
+        [this, bank] {
+            keyboardMap_.showBank(bank);
+            emit bankShown(bank);
+        },
+        Qt::QueuedConnection);
 }
 
 void CTavrinexDlg::profileChanged() {

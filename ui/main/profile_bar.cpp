@@ -309,8 +309,12 @@ void ProfileBar::markActiveProfile() {
             b->setChecked(p == profile, true);
         }
     }
+    const bool changed = activeProfile_ != profile;
     activeProfile_ = profile;
     lighting::lightingState().shownProfile = profile;
+    if (changed) {
+        emit activeProfileMarked(profile);
+    }
 }
 
 void ProfileBar::onKeyboardArrived() {

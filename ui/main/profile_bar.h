@@ -56,6 +56,10 @@ class ProfileBar : public QObject {
     bool changesPending() const { return changesPending_; }
     int busyFrame() const { return busyFrame_; }
 
+  signals:
+    // The keyboard's active profile, as the bar now marks it, changed.
+    void activeProfileMarked(int profile);
+
   private:
     void showBusy(bool on);
     void showBusyFrame();

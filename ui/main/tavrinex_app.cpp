@@ -11,6 +11,7 @@
 #include "platform/instance_control.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/editors/profile_dialog.h"
+#include "ui/main/bus_service.h"
 #include "ui/main/exit_signals.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "ui/prompts/qt_prompts.h"
@@ -104,6 +105,17 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
                     break;
             }
         });
+    // Scripts and tavrinexctl reach the program on the session bus; without
+    // one the program runs as before and says so once.
+    BusService bus(window);
+    QObject::connect(&window, &CTavrinexDlg::activeProfileShown, &bus,
+                     &BusService::ActiveProfileChanged);
+    QObject::connect(&window, &CTavrinexDlg::bankShown, &bus, &BusService::BankChanged);
+    QObject::connect(&window, &CTavrinexDlg::keyboardPresenceShown, &bus,
+                     &BusService::KeyboardPresenceChanged);
+    if (QString problem; !bus.publish(problem)) {
+        std::fprintf(stderr, "tavrinex: %s\n", qPrintable(problem));
+    }
     // TAVRINEX_SCREENSHOT=<file>: once the window shows, save a picture of
     // it and end (for machines without a display).
     const QString screenshot = qEnvironmentVariable("TAVRINEX_SCREENSHOT");

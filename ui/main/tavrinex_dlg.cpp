@@ -78,6 +78,8 @@ bool CTavrinexDlg::onInitDialog() {
     connectButtons();
     keyboardMap_.connectButtons();
     profileBar_.connectButtons();
+    connect(&profileBar_, &ProfileBar::activeProfileMarked, this,
+            &CTavrinexDlg::activeProfileShown);
     coupleOverlappingButtons();
     keyboardMap_.applyPage();
     if (QWidget* effects = control(id::kEffectList)) {
@@ -269,7 +271,12 @@ void CTavrinexDlg::showKeyboardState() {
     if (absence_ == nullptr) {
         return;
     }
-    if (device::AttachedKeyboardCount() > 0) {
+    const bool present = device::AttachedKeyboardCount() > 0;
+    if (shownPresence_ != static_cast<int>(present)) {
+        shownPresence_ = present;
+        emit keyboardPresenceShown(present);
+    }
+    if (present) {
         absence_->hide();
         return;
     }

@@ -28,6 +28,7 @@
 #include "ui/editors/editor_host.h"
 #include "ui/editors/editor_interfaces.h"
 #include "ui/main/about_dialog.h"
+#include "ui/main/bus_service_host.h"
 #include "ui/main/keyboard_absence.h"
 #include "ui/main/keyboard_map.h"
 #include "ui/main/main_skin_images.h"
@@ -47,6 +48,7 @@ class CTavrinexDlg : public CBaseDialog,
                      public model::KeyButtonView,
                      public model::PendingChanges,
                      public EditorHost,
+                     public BusServiceHost,
                      private ProfileBarHost,
                      private KeyboardMapHost,
                      private TrayPresenceHost {
@@ -152,12 +154,21 @@ class CTavrinexDlg : public CBaseDialog,
     void showActiveProfile(int profile) override;
     void refreshProfileCaption() override;
 
+    // BusServiceHost (window_bus_host.cpp)
+    std::string busyReason(bool changing) const override;
+    void showKeyboardChanged() override;
+
     // Waits until the attach worker and the tray-icon changes are idle.
     void waitForDeviceWork();
 
   signals:
     // The window wants the process to end (exit command, "KILL").
     void exitRequested();
+    // What the window shows changed: the keyboard's active profile, the G
+    // key bank, whether a keyboard can be used.
+    void activeProfileShown(int profile);
+    void bankShown(int bank);
+    void keyboardPresenceShown(bool present);
 
   protected:
     bool onInitDialog() override;
@@ -222,6 +233,7 @@ class CTavrinexDlg : public CBaseDialog,
     std::atomic<bool> skinLoadCancelled_{false};
     std::string link_;
     bool reopenOnReturn_ = false;  // the window was on screen when the keyboard went
+    int shownPresence_ = -1;       // whether a usable keyboard was last shown (−1: not yet)
     TrayPresence tray_{static_cast<TrayPresenceHost&>(*this)};
     ProfileBar profileBar_{static_cast<ProfileBarHost&>(*this)};
     KeyboardMap keyboardMap_{static_cast<KeyboardMapHost&>(*this)};

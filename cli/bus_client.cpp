@@ -1,0 +1,126 @@
+#include "cli/bus_client.h"
+
+#include <systemd/sd-bus.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "cli/bus_names.h"
+
+namespace tavrinex::cli {
+namespace {
+
+struct BusDeleter {
+    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+};
+struct MessageDeleter {
+    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+};
+using Bus = std::unique_ptr<sd_bus, BusDeleter>;
+using Message = std::unique_ptr<sd_bus_message, MessageDeleter>;
+
+class BusError {
+  public:
+    BusError() = default;
+    ~BusError() { sd_bus_error_free(&error_); }
+    BusError(const BusError&) = delete;
+    BusError& operator=(const BusError&) = delete;
+    sd_bus_error* get() { return &error_; }
+    std::string text(int result) const {
+        if (error_.message != nullptr) {
+            return error_.message;
+        }
+        return std::strerror(-result);
+    }
+    bool named(const char* name) const {
+        return error_.name != nullptr && std::strcmp(error_.name, name) == 0;
+    }
+
+  private:
+    sd_bus_error error_ = SD_BUS_ERROR_NULL;
+};
+
+BusReply notRunning(std::string detail) {
+    BusReply reply;
+    reply.detail = std::move(detail);
+    return reply;
+}
+
+}  // namespace
+
+BusReply callRunningProgram(const std::vector<std::string>& words, bool json,
+                            unsigned timeoutSeconds) {
+    sd_bus* opened = nullptr;
+    if (const int r = sd_bus_open_user(&opened); r < 0) {
+        return notRunning(std::string("no session bus: ") + std::strerror(-r));
+    }
+    const Bus bus(opened);
+    {
+        BusError error;
+        sd_bus_message* answer = nullptr;
+        const int r = sd_bus_call_method(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                         "org.freedesktop.DBus", "NameHasOwner", error.get(),
+                                         &answer, "s", kBusName);
+        const Message owned(answer);
+        int hasOwner = 0;
+        if (r < 0 || sd_bus_message_read(answer, "b", &hasOwner) < 0) {
+            return notRunning("the session bus does not answer: " + error.text(r));
+        }
+        if (!hasOwner) {
+            return notRunning("Tavrinex is not on the session bus");
+        }
+    }
+
+    sd_bus_message* created = nullptr;
+    if (const int r = sd_bus_message_new_method_call(bus.get(), &created, kBusName, kBusObjectPath,
+                                                     kBusInterface, "Command");
+        r < 0) {
+        return notRunning(std::string("cannot call Tavrinex: ") + std::strerror(-r));
+    }
+    const Message call(created);
+    std::vector<char*> strv;
+    for (const std::string& word : words) {
+        strv.push_back(const_cast<char*>(word.c_str()));
+    }
+    strv.push_back(nullptr);
+    if (sd_bus_message_append_strv(call.get(), strv.data()) < 0 ||
+        sd_bus_message_append(call.get(), "b", static_cast<int>(json)) < 0) {
+        return notRunning("cannot build the call to Tavrinex");
+    }
+    // 0 would mean the bus's default of 25 s; no limit is the largest value.
+    const std::uint64_t timeout =
+        timeoutSeconds == 0 ? UINT64_MAX : static_cast<std::uint64_t>(timeoutSeconds) * 1000000u;
+    BusError error;
+    sd_bus_message* answer = nullptr;
+    const int r = sd_bus_call(bus.get(), call.get(), timeout, error.get(), &answer);
+    const Message owned(answer);
+    BusReply reply;
+    if (r < 0 && (error.named("org.freedesktop.DBus.Error.ServiceUnknown") ||
+                  error.named("org.freedesktop.DBus.Error.NameHasNoOwner"))) {
+        return notRunning("Tavrinex left the session bus");  // before it saw the call
+    }
+    if (r < 0) {
+        reply.state = r == -ETIMEDOUT || error.named("org.freedesktop.DBus.Error.Timeout")
+                          ? BusReply::State::NoAnswer
+                          : BusReply::State::Lost;
+        reply.detail = error.text(r);
+        return reply;
+    }
+    std::int32_t code = 0;
+    const char* out = nullptr;
+    const char* err = nullptr;
+    if (sd_bus_message_read(answer, "iss", &code, &out, &err) < 0) {
+        reply.state = BusReply::State::Lost;
+        reply.detail = "Tavrinex's answer cannot be read";
+        return reply;
+    }
+    reply.state = BusReply::State::Answered;
+    reply.code = code;
+    reply.out = out;
+    reply.err = err;
+    return reply;
+}
+
+}  // namespace tavrinex::cli

@@ -1,0 +1,19 @@
+#pragma once
+// The running program's name, object and interface on the session bus
+// (resources/dbus/org.tavrinex.Tavrinex1.xml describes the interface).
+
+namespace tavrinex::cli {
+
+inline constexpr char kBusName[] = "org.tavrinex.Tavrinex";
+inline constexpr char kBusObjectPath[] = "/org/tavrinex/Tavrinex";
+inline constexpr char kBusInterface[] = "org.tavrinex.Tavrinex1";
+
+// Error names of the interface, one per exit code of tavrinexctl.
+inline constexpr char kBusErrorKeyboard[] = "org.tavrinex.Tavrinex1.Error.Keyboard";
+inline constexpr char kBusErrorUsage[] = "org.freedesktop.DBus.Error.InvalidArgs";
+inline constexpr char kBusErrorNoKeyboard[] = "org.tavrinex.Tavrinex1.Error.NoKeyboard";
+inline constexpr char kBusErrorNoAccess[] = "org.tavrinex.Tavrinex1.Error.NoAccess";
+inline constexpr char kBusErrorPendingChange[] = "org.tavrinex.Tavrinex1.Error.PendingChange";
+inline constexpr char kBusErrorAccessDenied[] = "org.freedesktop.DBus.Error.AccessDenied";
+
+}  // namespace tavrinex::cli

@@ -1,0 +1,286 @@
+#include "ui/main/bus_service.h"
+
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDir>
+
+#include <cstdio>
+#include <thread>
+
+#include "cli/bus_names.h"
+#include "cli/cli_values.h"
+#include "cli/commands.h"
+#include "cli/keyboard_session.h"
+#include "lighting/lighting_state.h"
+#include "model/config_image.h"
+#include "model/model_ui.h"
+
+namespace tavrinex::ui {
+namespace {
+
+// Message boxes of a command go into its output, as tavrinexctl prints
+// them; a message from another thread meanwhile (the keyboard arriving)
+// still reaches the window's own prompts.
+class CallPrompts : public cli::StderrPrompts {
+  public:
+    explicit CallPrompts(platform::Prompts* window) : window_(window) {}
+    platform::PromptAnswer showMessage(const platform::MessageRequest& request) override {
+        if (std::this_thread::get_id() != caller_ && window_ != nullptr) {
+            return window_->showMessage(request);
+        }
+        return StderrPrompts::showMessage(request);
+    }
+
+  private:
+    platform::Prompts* window_;
+    std::thread::id caller_ = std::this_thread::get_id();
+};
+
+const char* errorName(int code) {
+    switch (code) {
+        case cli::kExitUsage:
+            return cli::kBusErrorUsage;
+        case cli::kExitNoKeyboard:
+            return cli::kBusErrorNoKeyboard;
+        case cli::kExitNoAccess:
+            return cli::kBusErrorNoAccess;
+        case cli::kExitPending:
+            return cli::kBusErrorPendingChange;
+        default:
+            return cli::kBusErrorKeyboard;
+    }
+}
+
+// The messages of a failed command without the tool's name in front.
+QString errorText(const std::string& err) {
+    QString text = QString::fromStdString(err).trimmed();
+    text.replace(QStringLiteral("tavrinexctl: "), QString());
+    return text;
+}
+
+std::vector<std::string> withProfile(std::vector<std::string> words, int profile) {
+    // −1: the active profile (no option); anything else is checked by the
+    // command like a typed --profile.
+    if (profile != -1) {
+        words.insert(words.begin() + 1, {"--profile", std::to_string(profile)});
+    }
+    return words;
+}
+
+std::string colourText(uint colour) {
+    if (colour > 0xFFFFFF) {
+        return "not a colour";  // refused by the command as bad input
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", colour);
+    return text;
+}
+
+}  // namespace
+
+BusService::BusService(BusServiceHost& host, QObject* parent) : QObject(parent), host_(host) {}
+
+BusService::~BusService() {
+    if (published_) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterService(QString::fromLatin1(cli::kBusName));
+        bus.unregisterObject(QString::fromLatin1(cli::kBusObjectPath));
+    }
+}
+
+bool BusService::publish(QString& problem) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        problem = QStringLiteral(
+                      "no session bus (%1); tavrinexctl cannot reach this program "
+                      "while it runs")
+                      .arg(bus.lastError().message());
+        return false;
+    }
+    if (!bus.registerObject(QString::fromLatin1(cli::kBusObjectPath), this,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)) {
+        problem = QStringLiteral("cannot export %1 on the session bus")
+                      .arg(QString::fromLatin1(cli::kBusObjectPath));
+        return false;
+    }
+    if (!bus.registerService(QString::fromLatin1(cli::kBusName))) {
+        bus.unregisterObject(QString::fromLatin1(cli::kBusObjectPath));
+        problem = QStringLiteral("the name %1 on the session bus is taken (%2)")
+                      .arg(QString::fromLatin1(cli::kBusName), bus.lastError().message());
+        return false;
+    }
+    published_ = true;
+    return true;
+}
+
+bool BusService::callerAllowed() {
+    if (!calledFromDBus()) {
+        return true;
+    }
+    // The session bus lets only this user in; the caller is checked anyway,
+    // as the calls change the keyboard and write files.
+    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+    if (uid.isValid() && uid.value() == ::getuid()) {
+        return true;
+    }
+    sendErrorReply(QString::fromLatin1(cli::kBusErrorAccessDenied),
+                   QStringLiteral("only the user running Tavrinex may configure its keyboard"));
+    return false;
+}
+
+BusService::Result BusService::execute(const std::vector<std::string>& words, bool json) {
+    Result result;
+    const bool changing = cli::changesKeyboard(words);
+    if (const std::string reason = host_.busyReason(changing); !reason.empty()) {
+        result.code = cli::kExitPending;
+        result.err = "tavrinexctl: Tavrinex cannot take this now: " + reason + "\n";
+        return result;
+    }
+    // A command works on the process's images and lighting state, which are
+    // the window's: what it only read is put back afterwards, and the
+    // window's key marks and pending flag stay out of its way meanwhile.
+    model::ConfigImage image;
+    {
+        const model::LockedImage working = model::workingImage();
+        image = *working;
+    }
+    const lighting::LightingState lighting = lighting::lightingState();
+    const model::ModelUi window = model::modelUi();
+    CallPrompts prompts(window.prompts);
+    model::modelUi() = {&prompts, nullptr, nullptr};
+    {
+        const cli::OutputCapture capture(result);
+        cli::Invocation settings;
+        settings.json = json;
+        settings.resident = true;
+        result.code = cli::runCommand(words, settings);
+    }
+    model::modelUi() = window;
+    // A change refused as bad input has sent nothing; any other change, even
+    // a failed one, may have: the keyboard is read again.
+    if (changing && result.code != cli::kExitUsage) {
+        host_.showKeyboardChanged();
+    } else {
+        const model::LockedImage working = model::workingImage();
+        *working = std::move(image);
+        lighting::lightingState() = lighting;
+    }
+    return result;
+}
+
+void BusService::Command(const QStringList& words, bool json, int& code, QString& out,
+                         QString& err) {
+    if (!callerAllowed()) {
+        return;
+    }
+    std::vector<std::string> list;
+    for (const QString& word : words) {
+        list.push_back(word.toStdString());
+    }
+    const Result result = execute(list, json);
+    out = QString::fromStdString(result.out);
+    err = QString::fromStdString(result.err);
+    code = result.code;
+}
+
+QString BusService::typedCall(std::vector<std::string> words, bool json) {
+    if (!callerAllowed()) {
+        return {};
+    }
+    const Result result = execute(words, json);
+    if (result.code != cli::kExitOk) {
+        sendErrorReply(QString::fromLatin1(errorName(result.code)), errorText(result.err));
+        return {};
+    }
+    return QString::fromStdString(result.out);
+}
+
+bool BusService::absolutePath(const QString& file) {
+    if (QDir::isAbsolutePath(file)) {
+        return true;
+    }
+    sendErrorReply(QString::fromLatin1(cli::kBusErrorUsage),
+                   QStringLiteral("the file is named by an absolute path: the program does not "
+                                  "share the caller's working folder"));
+    return false;
+}
+
+void BusService::GetInfo(QString& info) {
+    info = typedCall({"info"}, true);
+}
+
+void BusService::GetActiveProfile(int& profile) {
+    profile = typedCall({"profile"}, false).trimmed().toInt();
+}
+
+void BusService::SetActiveProfile(int profile) {
+    typedCall({"profile", std::to_string(profile)}, false);
+}
+
+void BusService::GetKeys(int profile, QString& keys) {
+    keys = typedCall(withProfile({"keys"}, profile), true);
+}
+
+void BusService::SetKey(int profile, const QString& key, const QString& function) {
+    typedCall(withProfile({"key", key.toStdString(), function.toStdString()}, profile), false);
+}
+
+void BusService::GetMacros(QString& macros) {
+    macros = typedCall({"macros"}, true);
+}
+
+void BusService::AddMacro(const QString& name, int repeat, const QString& events) {
+    typedCall({"macro", "add", "--repeat", std::to_string(repeat), name.toStdString(),
+               events.toStdString()},
+              false);
+}
+
+void BusService::RemoveMacro(const QString& macro) {
+    typedCall({"macro", "remove", macro.toStdString()}, false);
+}
+
+void BusService::GetLighting(int profile, QString& lighting) {
+    lighting = typedCall(withProfile({"lighting", "show"}, profile), true);
+}
+
+void BusService::SetLighting(int profile, const QString& setting, const QString& value) {
+    std::vector<std::string> words{"lighting", setting.toStdString()};
+    if (!value.isEmpty()) {
+        words.push_back(value.toStdString());
+    }
+    if (setting == QLatin1String("show")) {
+        words.push_back("(a read)");  // refused as bad input: Set changes
+    }
+    typedCall(withProfile(words, profile), false);
+}
+
+void BusService::SetUserMode(int profile, int mode) {
+    typedCall(withProfile({"colours", "mode", std::to_string(mode)}, profile), false);
+}
+
+void BusService::SetKeyColour(int profile, const QString& key, uint colour) {
+    typedCall(withProfile({"colours", "key", key.toStdString(), colourText(colour)}, profile),
+              false);
+}
+
+void BusService::FillKeyColours(int profile, uint colour) {
+    typedCall(withProfile({"colours", "fill", colourText(colour)}, profile), false);
+}
+
+void BusService::Backup(const QString& file) {
+    if (absolutePath(file)) {
+        typedCall({"backup", file.toStdString()}, false);
+    }
+}
+
+void BusService::Restore(const QString& file) {
+    if (absolutePath(file)) {
+        typedCall({"restore", file.toStdString()}, false);
+    }
+}
+
+}  // namespace tavrinex::ui

@@ -1,0 +1,22 @@
+#pragma once
+// What the session-bus interface needs of the window it serves.
+
+#include <string>
+
+namespace tavrinex::ui {
+
+class BusServiceHost {
+  public:
+    virtual ~BusServiceHost() = default;
+
+    // Why a call cannot run now, in words for the caller; empty when it can.
+    // `changing`: the call would change the keyboard. A change is refused
+    // while the window holds one not yet applied; any call while a dialog
+    // or editor of the window is open (it works on the same state).
+    virtual std::string busyReason(bool changing) const = 0;
+    // A call changed the keyboard: the window reads it again and shows what
+    // it holds now (profile buttons, key marks, lighting panel).
+    virtual void showKeyboardChanged() = 0;
+};
+
+}  // namespace tavrinex::ui
