@@ -2,8 +2,6 @@
 // on KDE, GNOME with its AppIndicator extension, and most Wayland desktops):
 // the item registers with the host under the program's names, the host's
 // Activate opens the window, and the items of its D-Bus menu work.
-#include <fcntl.h>
-#include <poll.h>
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -20,12 +18,14 @@
 #include <QTest>
 #include <QThread>
 
+#include <memory>
 #include <string>
 
 #include "app/app_paths.h"
 #include "app/app_shared.h"
 #include "app/language_texts.h"
 #include "support/private_home.h"
+#include "support/session_bus.h"
 #include "ui/main/application_identity.h"
 #include "ui/main/tray_presence.h"
 #include "ui/tray_window_host.h"
@@ -245,50 +245,21 @@ class TraySniTest : public QObject {
 
 }  // namespace tavrinex::ui
 
-namespace {
-
-// A session bus of the test's own; empty when none could be started.
-std::string startSessionBus(pid_t& daemon) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return {};
-    }
-    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    daemon = tavrinex::testing::x11::spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                            "--print-address=" + std::to_string(fds[1])},
-                                           &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string address;
-    pollfd ready{fds[0], POLLIN, 0};
-    char c = 0;
-    while (daemon > 0 && poll(&ready, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') {
-        address += c;
-    }
-    close(fds[0]);
-    return address;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     namespace x11 = tavrinex::testing::x11;
     tavrinex::testing::usePrivateHome();
     std::string& skipReason = tavrinex::ui::skipReason;
-    pid_t bus = 0;
+    std::unique_ptr<tavrinex::testing::SessionBus> bus;
     x11::XServer server;
     // The session bus's address is read once, by the first connection: set
     // it before Qt starts. The X server is there for Qt's xcb platform,
     // whose theme brings the StatusNotifierItem support; it has no tray.
     if (!x11::onPath("dbus-daemon")) {
         skipReason = "dbus-daemon is not installed (scripts/bootstrap installs it)";
-    } else if (const std::string address = startSessionBus(bus); address.empty()) {
+    } else if (bus = std::make_unique<tavrinex::testing::SessionBus>(); bus->address().empty()) {
         skipReason = "dbus-daemon could not start a session bus";
     } else {
-        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
         server = x11::startXvfb();
         if (server.display.empty()) {
             skipReason = "Xvfb could not be started (scripts/bootstrap installs it)";
@@ -325,7 +296,6 @@ int main(int argc, char** argv) {
         hostThread.wait();
     }
     x11::stop(server.pid);
-    x11::stop(bus);
     return result;
 }
 
