@@ -3,6 +3,7 @@
 #include <systemd/sd-bus.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -94,7 +95,12 @@ BusReply callRunningProgram(const std::vector<std::string>& words, bool json,
         timeoutSeconds == 0 ? UINT64_MAX : static_cast<std::uint64_t>(timeoutSeconds) * 1000000u;
     BusError error;
     sd_bus_message* answer = nullptr;
+    const auto started = std::chrono::steady_clock::now();
     const int r = sd_bus_call(bus.get(), call.get(), timeout, error.get(), &answer);
+    // sd-bus names both a timeout and a peer gone without answering
+    // "NoReply"; only the time tells them apart.
+    const bool timedOut = timeoutSeconds != 0 && std::chrono::steady_clock::now() - started >=
+                                                     std::chrono::seconds(timeoutSeconds);
     const Message owned(answer);
     BusReply reply;
     if (r < 0 && (error.named("org.freedesktop.DBus.Error.ServiceUnknown") ||
@@ -102,9 +108,7 @@ BusReply callRunningProgram(const std::vector<std::string>& words, bool json,
         return notRunning("Tavrinex left the session bus");  // before it saw the call
     }
     if (r < 0) {
-        reply.state = r == -ETIMEDOUT || error.named("org.freedesktop.DBus.Error.Timeout")
-                          ? BusReply::State::NoAnswer
-                          : BusReply::State::Lost;
+        reply.state = timedOut ? BusReply::State::NoAnswer : BusReply::State::Lost;
         reply.detail = error.text(r);
         return reply;
     }

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
 #include "support/child_processes.h"
+#include "support/session_bus.h"
 #include "support/temp_folder.h"
 
 extern char** environ;
@@ -752,6 +754,213 @@ TEST_F(TavrinexctlFaults, AnActiveProfileOutsideTheThreeIsUnknown) {
     }
     ok({"profile", "1"});
     EXPECT_EQ(ok({"profile"}).out, "1\n");
+}
+
+// tavrinexctl while Tavrinex runs: the program (offscreen, on the virtual
+// keyboard) on a session bus of the test's own, and the tool through it.
+class TavrinexctlWithTheProgram : public Tavrinexctl {
+  protected:
+    void SetUp() override {
+        Tavrinexctl::SetUp();
+        if (bus_.address().empty()) {
+            GTEST_SKIP() << "dbus-daemon could not start a session bus";
+        }
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().c_str(), 1);
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+            kept_.emplace_back(variable, std::getenv(variable) ? std::getenv(variable) : "");
+        }
+    }
+    void TearDown() override {
+        stopProgram(SIGTERM);
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        for (const auto& [variable, value] : kept_) {
+            ::setenv(variable.c_str(), value.c_str(), 1);
+        }
+    }
+
+    // Starts the program on the keyboard kept in `state`; true once it owns
+    // its name on the bus.
+    bool startProgram(const std::filesystem::path& state) {
+        const std::string program = std::string(TAVRINEX_BIN_DIR) + "/tavrinex";
+        std::vector<std::string> words{program};
+        std::vector<std::string> variables{"QT_QPA_PLATFORM=offscreen", "HIDSERV_BACKEND=virtual",
+                                           "HIDSERV_VIRTUAL_STATE=" + state.string()};
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            variables.emplace_back(*entry);  // the first of a name counts
+        }
+        std::vector<char*> argv{words[0].data(), nullptr};
+        std::vector<char*> envp;
+        for (std::string& variable : variables) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
+        const std::string log = (folder_ / "program.log").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&program_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) !=
+            0) {
+            program_ = 0;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        for (int i = 0; i < 300 && program_ > 0; ++i) {
+            if (nameOwned()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    void stopProgram(int signal) {
+        if (program_ > 0) {
+            ::kill(program_, signal);
+            ::waitpid(program_, nullptr, 0);
+            program_ = 0;
+        }
+    }
+    static bool nameOwned() {
+        std::FILE* answer = ::popen(
+            "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+            "--method org.freedesktop.DBus.NameHasOwner org.tavrinex.Tavrinex 2>/dev/null",
+            "r");
+        if (answer == nullptr) {
+            return false;
+        }
+        char line[64] = {};
+        const bool owned = std::fgets(line, sizeof line, answer) != nullptr &&
+                           std::string_view(line).starts_with("(true,)");
+        ::pclose(answer);
+        return owned;
+    }
+    // Every area of the keyboard's memory, from the program that hosts it
+    // or from its state file.
+    std::string dump(const std::filesystem::path& state) const {
+        const std::string vkbd = std::string(TAVRINEX_BIN_DIR) + "/tavrinex-vkbd";
+        const std::string command =
+            "HIDSERV_VIRTUAL_STATE='" + state.string() + "' '" + vkbd + "' dump all";
+        std::FILE* output = ::popen(command.c_str(), "r");
+        std::string text;
+        char chunk[4096];
+        while (output != nullptr && std::fgets(chunk, sizeof chunk, output) != nullptr) {
+            text += chunk;
+        }
+        if (output != nullptr) {
+            ::pclose(output);
+        }
+        return text;
+    }
+
+    testing::SessionBus bus_;
+    pid_t program_ = 0;
+    std::vector<std::pair<std::string, std::string>> kept_;
+};
+
+// The same command lines give the same output, exit codes and keyboard
+// bytes whether the tool talks to the keyboard or goes through the program.
+TEST_F(TavrinexctlWithTheProgram, CommandsGiveTheSameResultThroughTheProgram) {
+    const std::string backup = (folder_ / "backup.fwc").string();
+    const std::vector<std::vector<std::string>> lines = {
+        {"-j", "info"},
+        {"profile", "1"},
+        {"profile"},
+        {"key", "A", "key:B"},
+        {"key", "-p", "2", "G1", "mouse:left"},
+        {"macro", "add", "Hello", "-r", "3", "A down 10, A up 0"},
+        {"key", "G2", "macro:Hello"},
+        {"keys"},
+        {"--json", "macros"},
+        {"lighting", "brightness", "2"},
+        {"lighting", "--profile=2", "effect", "6"},
+        {"lighting", "show", "-j"},
+        {"colours", "mode", "3"},
+        {"colours", "key", "A", "FF0000"},
+        {"colours", "fill", "00FF00"},
+        {"backup", backup},
+        {"macro", "remove", "Hello"},
+        {"restore", backup},
+        {"key", "A", "key:Nothing"},
+        {"keys", "--profile", "2"},
+    };
+    struct Results {
+        std::vector<Outcome> outcomes;
+        std::string memory;
+    };
+    // Each run has a keyboard and per-user files (the user colour files) of
+    // its own.
+    const auto useOwnFiles = [&](const std::string& name) {
+        for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+            const std::filesystem::path folder = folder_ / name / variable;
+            std::filesystem::create_directories(folder);
+            ::setenv(variable, folder.c_str(), 1);
+        }
+        ::setenv("HIDSERV_VIRTUAL_STATE", (folder_ / name / "keyboard.state").c_str(), 1);
+        return folder_ / name / "keyboard.state";
+    };
+    const auto runAll = [&](const std::filesystem::path& state) {
+        Results results;
+        for (std::vector<std::string> line : lines) {
+            line.insert(line.begin(), "--virtual");
+            results.outcomes.push_back(run(line));
+        }
+        results.memory = dump(state);
+        return results;
+    };
+    // The program's start shows the keyboard's lighting, key colours
+    // included, on the keyboard: both runs start from what it leaves.
+    const std::filesystem::path state = useOwnFiles("resident");
+    ASSERT_TRUE(startProgram(state)) << TempFolder::read(folder_ / "program.log");
+    stopProgram(SIGTERM);
+    std::filesystem::copy(folder_ / "resident", folder_ / "alone",
+                          std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(startProgram(state)) << TempFolder::read(folder_ / "program.log");
+    const Results through = runAll(state);
+    stopProgram(SIGTERM);
+    const Results alone = runAll(useOwnFiles("alone"));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(through.outcomes[i].code, alone.outcomes[i].code) << lines[i][0] << "\n"
+                                                                    << through.outcomes[i].err;
+        EXPECT_EQ(through.outcomes[i].out, alone.outcomes[i].out) << lines[i][0];
+        EXPECT_EQ(through.outcomes[i].err, alone.outcomes[i].err) << lines[i][0];
+    }
+    EXPECT_EQ(alone.outcomes.back().code, 0);
+    EXPECT_EQ(alone.outcomes[18].code, 2);
+    EXPECT_FALSE(through.memory.empty());
+    // Thousands of bytes: the areas that differ are named, with where.
+    std::istringstream a(alone.memory);
+    std::istringstream b(through.memory);
+    for (std::string left, right; std::getline(a, left) && std::getline(b, right);) {
+        const auto at = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
+        EXPECT_TRUE(at.first == left.end() && at.second == right.end())
+            << left.substr(0, left.find(':')) << " differs at character "
+            << (at.first - left.begin()) << ": "
+            << left.substr(static_cast<std::size_t>(at.first - left.begin()), 30) << " / "
+            << right.substr(static_cast<std::size_t>(at.second - right.begin()), 30);
+    }
+}
+
+// The program ended by force in the middle of a call: the tool says so and
+// ends with an error at once instead of waiting out its timeout.
+TEST_F(TavrinexctlWithTheProgram, AProgramKilledMidCallIsToldAtOnce) {
+    const std::filesystem::path state = folder_ / "resident.state";
+    ASSERT_TRUE(startProgram(state)) << TempFolder::read(folder_ / "program.log");
+    // The keyboard's next answer comes 20 s late: the call is under way.
+    const std::string vkbd = std::string(TAVRINEX_BIN_DIR) + "/tavrinex-vkbd";
+    ASSERT_EQ(std::system(("HIDSERV_VIRTUAL_STATE='" + state.string() + "' '" + vkbd +
+                           "' fault delay 1 20000000")
+                              .c_str()),
+              0);
+    const pid_t tool = start({"--virtual", "info"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto killed = std::chrono::steady_clock::now();
+    stopProgram(SIGKILL);
+    const Outcome outcome = finish(tool);
+    const auto took = std::chrono::steady_clock::now() - killed;
+    EXPECT_EQ(outcome.code, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find("Tavrinex ended"), std::string::npos) << outcome.err;
+    // Far below the delay and the tool's own timeout of 60 s.
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 }  // namespace
