@@ -174,12 +174,12 @@ class BusServiceTest : public QObject, private tavrinex::testing::MainWindowFixt
         QCOMPARE(run.code, 0);
         QCOMPARE(run.err, QString());
         QCOMPARE(keyboard_->area(HIDSERV_AREA_SETTINGS)[10], 2);
-        QCOMPARE(checkedProfileButton(), 2);
+        QTRY_COMPARE(checkedProfileButton(), 2);
         QTRY_COMPARE(listener.profiles, std::vector<int>{2});
 
         const QDBusMessage typed = call(QStringLiteral("SetActiveProfile"), {1});
         QCOMPARE(typed.type(), QDBusMessage::ReplyMessage);
-        QCOMPARE(checkedProfileButton(), 1);
+        QTRY_COMPARE(checkedProfileButton(), 1);
         QTRY_COMPARE(listener.profiles, (std::vector<int>{2, 1}));
         QCOMPARE(tool({"profile"}).out, QStringLiteral("1\n"));
     }

@@ -15,7 +15,8 @@ class BusServiceHost {
     // or editor of the window is open (it works on the same state).
     virtual std::string busyReason(bool changing) const = 0;
     // A call changed the keyboard: the window reads it again and shows what
-    // it holds now (profile buttons, key marks, lighting panel).
+    // it holds now (profile buttons, key marks, lighting panel), right after
+    // the call has been answered.
     virtual void showKeyboardChanged() = 0;
 };
 

@@ -36,7 +36,10 @@ std::string CTavrinexDlg::busyReason(bool changing) const {
 }
 
 void CTavrinexDlg::showKeyboardChanged() {
-    profileBar_.onKeyboardArrived();
+    // Once the caller has its answer: the window reads the whole
+    // configuration again, which takes longer than most calls.
+    QMetaObject::invokeMethod(
+        this, [this] { profileBar_.onKeyboardArrived(); }, Qt::QueuedConnection);
 }
 
 }  // namespace tavrinex::ui
