@@ -762,6 +762,10 @@ class TavrinexctlWithTheProgram : public Tavrinexctl {
   protected:
     void SetUp() override {
         Tavrinexctl::SetUp();
+        // The sanitizer stage builds the tool but not the window program.
+        if (!std::filesystem::exists(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex")) {
+            GTEST_SKIP() << "the program is not built in this tree";
+        }
         if (bus_.address().empty()) {
             GTEST_SKIP() << "dbus-daemon could not start a session bus";
         }
