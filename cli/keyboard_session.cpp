@@ -94,6 +94,14 @@ int usageFailure(const std::string& message) {
     return kExitUsage;
 }
 
+KeyboardSession::~KeyboardSession() {
+    if (bound_) {
+        if (const device::HidServLibrary* library = device::hidServ()) {
+            library->End();
+        }
+    }
+}
+
 int KeyboardSession::open(bool virtualKeyboard, bool json) {
     if (virtualKeyboard) {
         ::setenv("HIDSERV_BACKEND", "virtual", 1);
@@ -116,6 +124,7 @@ int KeyboardSession::open(bool virtualKeyboard, bool json) {
         printErr("tavrinexctl: cannot use the HID service library: " + bound.detail + "\n");
         return kExitNoKeyboard;
     }
+    bound_ = true;
     device::SubscribeControl();
     return readKeyboard(virtualKeyboard, json);
 }
@@ -123,9 +132,8 @@ int KeyboardSession::open(bool virtualKeyboard, bool json) {
 int KeyboardSession::openResident(bool json) {
     // The running program has bound the library and holds the lock; its
     // keyboard is the one it shows.
-    return readKeyboard(std::getenv("HIDSERV_BACKEND") != nullptr &&
-                            std::string_view(std::getenv("HIDSERV_BACKEND")) == "virtual",
-                        json);
+    const char* backend = std::getenv("HIDSERV_BACKEND");
+    return readKeyboard(backend != nullptr && std::string_view(backend) == "virtual", json);
 }
 
 int KeyboardSession::readKeyboard(bool virtualKeyboard, bool json) {

@@ -30,6 +30,13 @@ void setUpProcess(StderrPrompts& prompts);
 
 class KeyboardSession {
   public:
+    KeyboardSession() = default;
+    // Ends the library the session bound: its threads stop before the
+    // process ends, so that no callback meets a tool half torn down.
+    ~KeyboardSession();
+    KeyboardSession(const KeyboardSession&) = delete;
+    KeyboardSession& operator=(const KeyboardSession&) = delete;
+
     // Takes the lock, binds the library (the virtual keyboard when asked)
     // and reads the factory key table and the settings block. Returns an
     // exit code: kExitOk when the keyboard is ready, kExitNoAccess when it
@@ -47,6 +54,7 @@ class KeyboardSession {
     int readKeyboard(bool virtualKeyboard, bool json);
 
     platform::InstanceLock lock_;
+    bool bound_ = false;  // by this session (not the running program's binding)
     device::SettingsBlock settings_{};
     int keyboards_ = 0;
 };
