@@ -7,6 +7,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -216,6 +217,18 @@ class BusServiceTest : public QObject, private tavrinex::testing::MainWindowFixt
         const ToolRun read = tool({"-j", "keys"});
         QCOMPARE(read.code, 0);
         QCOMPARE(read.out, QStringLiteral("{\"profile\":0,\"keys\":[]}\n"));
+
+        // A dialog waiting for the person's answer holds parts of the same
+        // state: then even a read waits for another time.
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Tavrinex"), QStringLiteral("?"),
+                             QMessageBox::Ok, window_.get());
+        question.setWindowModality(Qt::ApplicationModal);
+        question.show();
+        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+        const ToolRun waiting = tool({"keys"});
+        QCOMPARE(waiting.code, 6);
+        QVERIFY2(waiting.err.contains(QStringLiteral("dialogs is open")), qPrintable(waiting.err));
+        question.hide();
 
         QVERIFY(keyboardMemory() == before);
         QVERIFY(window_->changesPending());

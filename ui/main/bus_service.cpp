@@ -248,12 +248,14 @@ void BusService::GetLighting(int profile, QString& lighting) {
 }
 
 void BusService::SetLighting(int profile, const QString& setting, const QString& value) {
+    if (setting == QLatin1String("show")) {
+        sendErrorReply(QString::fromLatin1(cli::kBusErrorUsage),
+                       QStringLiteral("SetLighting changes a setting; GetLighting reads them"));
+        return;
+    }
     std::vector<std::string> words{"lighting", setting.toStdString()};
     if (!value.isEmpty()) {
         words.push_back(value.toStdString());
-    }
-    if (setting == QLatin1String("show")) {
-        words.push_back("(a read)");  // refused as bad input: Set changes
     }
     typedCall(withProfile(words, profile), false);
 }

@@ -8,12 +8,12 @@ namespace tavrinex::ui {
 std::string CTavrinexDlg::busyReason(bool changing) const {
     // A dialog or editor works on the same images as a call and may hold
     // parts of them while it waits for the person: nothing runs beside it.
+    if (keyEditor_ != nullptr && keyEditor_->openCount() > 0) {
+        return "its key editor is open; close it (OK or Cancel), then try again";
+    }
     if (QApplication::activeModalWidget() != nullptr) {
         return "one of its dialogs is open and waits for an answer; answer or close it, then "
                "try again";
-    }
-    if (keyEditor_ != nullptr && keyEditor_->openCount() > 0) {
-        return "its key editor is open; close it, then try again";
     }
     if (!changing) {
         return {};
