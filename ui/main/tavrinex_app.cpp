@@ -13,6 +13,7 @@
 #include "ui/editors/profile_dialog.h"
 #include "ui/main/bus_service.h"
 #include "ui/main/exit_signals.h"
+#include "ui/main/startup_marks.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "ui/prompts/qt_prompts.h"
 
@@ -151,18 +152,8 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
         });
         screenshotTimer.start(100);
     }
-    // TAVRINEX_EXIT_WHEN_READY=1: end as soon as the window is ready (the
-    // start-up benchmark measures start to ready).
-    QTimer readyTimer;
-    if (qEnvironmentVariableIntValue("TAVRINEX_EXIT_WHEN_READY") == 1) {
-        QObject::connect(&readyTimer, &QTimer::timeout, &window, [&] {
-            if (window.trayReady()) {
-                readyTimer.stop();
-                window.exitApplication();
-            }
-        });
-        readyTimer.start(1);
-    }
+    // TAVRINEX_EXIT_WHEN_READY: the start-up benchmarks' marks.
+    StartupMarks marks(window, StartupMarks::modeFromEnvironment());
     const int code = QApplication::exec();
     listener.reset();
     window.setKeyEditor(nullptr);
