@@ -146,10 +146,9 @@ QWidget* makeControl(const PlacedControl& placed, QWidget* parent) {
 }  // namespace
 
 void CTavrinexDlg::loadSkinImages() {
-    // The window starts hidden in the tray, so the state pictures are read
-    // on two other threads while the window builds itself and gets ready;
-    // the buttons share the pictures and show them once they are in.
-    const QSize client = size();
+    // The buttons share the state pictures. They are only named here: the
+    // window starts hidden in the tray, where it needs none of them, and
+    // they are read when it is first shown (decodeSkinImages).
     struct Picture {
         const char* file;
         SkinImage* slot;
@@ -159,39 +158,42 @@ void CTavrinexDlg::loadSkinImages() {
                                 {"main_down.jpg", &skin_.down},
                                 {"main_disable.jpg", &skin_.disable},
                                 {"Arrow.jpg", &skin_.arrow}};
-    std::vector<std::pair<std::filesystem::path, std::shared_ptr<QPixmap>>> work;
     for (const Picture& picture : pictures) {
-        auto blank = std::make_shared<QPixmap>(client + QSize(100, 100));
-        blank->fill(Qt::black);
-        *picture.slot = blank;
-        work.emplace_back(skinFolder() / picture.file, blank);
+        auto empty = std::make_shared<QPixmap>();
+        *picture.slot = empty;
+        unreadSkinImages_.emplace_back(skinFolder() / picture.file, std::move(empty));
     }
     // The page indicator's set: the same pictures, shared.
     skin_.normal2 = skin_.normal;
     skin_.over2 = skin_.over;
     skin_.down2 = skin_.down;
     skin_.disable2 = skin_.disable;
-    const auto decode =
-        [this,
-         client](std::vector<std::pair<std::filesystem::path, std::shared_ptr<QPixmap>>> part) {
-            for (auto& [file, target] : part) {
-                QImage surface = composeSkinSurface(loadSkinPicture(file), client);
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, target, surface = std::move(surface)] {
-                        *target = QPixmap::fromImage(surface);
-                        update();
-                        for (QWidget* child : findChildren<QWidget*>()) {
-                            child->update();
-                        }
-                    },
-                    Qt::QueuedConnection);
-            }
-        };
-    const auto middle = work.begin() + static_cast<std::ptrdiff_t>(work.size() / 2);
-    skinLoaders_.push_back(
-        std::async(std::launch::async, decode, std::vector(work.begin(), middle)));
-    skinLoaders_.push_back(std::async(std::launch::async, decode, std::vector(middle, work.end())));
+}
+
+void CTavrinexDlg::decodeSkinImages() {
+    if (unreadSkinImages_.empty()) {
+        return;
+    }
+    // Decoded side by side (JPEG decoding is most of the cost), before the
+    // first frame, so that the window never shows without its faces.
+    std::vector<std::future<QImage>> decoded;
+    for (std::size_t i = 1; i < unreadSkinImages_.size(); ++i) {
+        decoded.push_back(
+            std::async(std::launch::async, loadSkinPicture, unreadSkinImages_[i].first));
+    }
+    *unreadSkinImages_[0].second = QPixmap::fromImage(loadSkinPicture(unreadSkinImages_[0].first));
+    for (std::size_t i = 1; i < unreadSkinImages_.size(); ++i) {
+        *unreadSkinImages_[i].second = QPixmap::fromImage(decoded[i - 1].get());
+    }
+    unreadSkinImages_.clear();
+}
+
+void CTavrinexDlg::setVisible(bool visible) {
+    if (visible) {
+        initDialog();
+        decodeSkinImages();
+    }
+    CBaseDialog::setVisible(visible);
 }
 
 void CTavrinexDlg::placeButtons() {

@@ -44,10 +44,6 @@ CTavrinexDlg::CTavrinexDlg(platform::Prompts& prompts, QWidget* parent)
 }
 
 CTavrinexDlg::~CTavrinexDlg() {
-    skinLoadCancelled_.store(true);
-    for (std::future<void>& loader : skinLoaders_) {
-        loader.wait();
-    }
     // No thread may wait on this window once it is going; a call already
     // waiting is answered while the notifications are switched off.
     calls_.setClosing();

@@ -9,10 +9,9 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +60,9 @@ class CTavrinexDlg : public CBaseDialog,
     // the program, a script in tests).
     CTavrinexDlg(platform::Prompts& prompts, QWidget* parent = nullptr);
     ~CTavrinexDlg() override;
+
+    // Shown for the first time, the window reads its buttons' pictures.
+    void setVisible(bool visible) override;
 
     // The parts on the window.
     ProfileBar& profileBar() { return profileBar_; }
@@ -196,6 +198,7 @@ class CTavrinexDlg : public CBaseDialog,
 
     void initialiseDevice();
     void loadSkinImages();
+    void decodeSkinImages();
     void placeButtons();
     void placeOtherControls();
     void connectButtons();
@@ -229,8 +232,8 @@ class CTavrinexDlg : public CBaseDialog,
     ProfileManager* profileManager_ = nullptr;
     QPointer<CAboutDlg> about_;
     MainSkinImages skin_;
-    std::vector<std::future<void>> skinLoaders_;
-    std::atomic<bool> skinLoadCancelled_{false};
+    // State pictures not read yet: files and the pixmaps the buttons share.
+    std::vector<std::pair<std::filesystem::path, std::shared_ptr<QPixmap>>> unreadSkinImages_;
     std::string link_;
     bool reopenOnReturn_ = false;  // the window was on screen when the keyboard went
     int shownPresence_ = -1;       // whether a usable keyboard was last shown (−1: not yet)
