@@ -2,6 +2,7 @@
 // pictures, moving by its background, controls by resource number, and the
 // end of the process when a picture is missing.
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,8 @@ class BaseDialogTest : public QObject {
   private slots:
     void faceAndSizeComeFromTheMainPicture();
     void circleMaskGivesARoundWindow();
+    void storedShapeIsUsedOnlyForItsOwnMask_data();
+    void storedShapeIsUsedOnlyForItsOwnMask();
     void regionHoldsExactlyTheNonWhitePixels();
     void missingPictureEndsTheProcessNamingTheFile_data();
     void missingPictureEndsTheProcessNamingTheFile();
@@ -175,6 +179,47 @@ void BaseDialogTest::circleMaskGivesARoundWindow() {
                  qPrintable(QStringLiteral("(%1, %2)").arg(corner.x()).arg(corner.y())));
     }
     QCOMPARE(region.boundingRect(), QRect(50, 10, 101, 101));
+}
+
+void BaseDialogTest::storedShapeIsUsedOnlyForItsOwnMask_data() {
+    QTest::addColumn<bool>("sameMask");
+    QTest::newRow("written for this mask") << true;
+    QTest::newRow("written for another mask") << false;
+}
+
+void BaseDialogTest::storedShapeIsUsedOnlyForItsOwnMask() {
+    QFETCH(bool, sameMask);
+    TempFolder folder;
+    savePicture(facePicture(200, 120), folder / "face.png", "PNG");
+    savePicture(circleMask({200, 120}, {100, 60}, 50), folder / "mask.png", "PNG");
+    const auto layoutFile = folder.write("Main.ini", "[SCREEN]\nMain=face.png\nMask=mask.png\n");
+    QFile mask(QString::fromStdString((folder / "mask.png").string()));
+    QVERIFY(mask.open(QIODevice::ReadOnly));
+    QByteArray maskBytes = mask.readAll();
+    if (!sameMask) {
+        maskBytes.append('x');
+    }
+    // A shape unlike the circle, so that the test sees where it came from.
+    const tavrinex::platform::MaskShape stored{200, 120, {{10, 10, 20, 20}}};
+    const std::vector<std::uint8_t> rects = tavrinex::platform::encodeMaskShape(
+        stored, tavrinex::platform::maskFileHash(
+                    std::span(reinterpret_cast<const std::uint8_t*>(maskBytes.constData()),
+                              static_cast<std::size_t>(maskBytes.size()))));
+    folder.write("mask.rects", std::string(rects.begin(), rects.end()));
+
+    SampleDialog dialog(102, layoutFile);
+    QVERIFY(dialog.initDialog());
+    QCOMPARE(dialog.size(), QSize(200, 120));
+    if (sameMask) {
+        QCOMPARE(dialog.mask(), QRegion(10, 10, 20, 20));
+    } else {
+        QCOMPARE(dialog.mask().boundingRect(), QRect(50, 10, 101, 101));
+    }
+    // The face is there once shown, either way.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.background().size(), QSize(200, 120));
+    QCOMPARE(dialog.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(15, 15), kFace);
 }
 
 void BaseDialogTest::regionHoldsExactlyTheNonWhitePixels() {

@@ -11,8 +11,10 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <span>
 
 #include "model/key_tables.h"
+#include "platform/mask_rectangles.h"
 #include "platform/private_profile.h"
 #include "support/private_home.h"
 
@@ -512,6 +514,35 @@ class SkinTests : public QObject {
                          qPrintable(entry.key() + " is cut by the outline"));
             }
         }
+    }
+
+    // The window shape stored beside each mask is the mask's own: a start
+    // reads it instead of scanning the picture.
+    void storedShapeIsTheMasks_data() { maskIsPureBlackAndWhite_data(); }
+    void storedShapeIsTheMasks() {
+        QFETCH(QString, file);
+        const QString maskName = readLayout(file)["SCREEN"].value("Mask");
+        QFile maskFile(kSkins + maskName);
+        QFile rectsFile(kSkins + maskName.section(QLatin1Char('.'), 0, -2) + ".rects");
+        QVERIFY(maskFile.open(QIODevice::ReadOnly));
+        QVERIFY(rectsFile.open(QIODevice::ReadOnly));
+        const QByteArray maskBytes = maskFile.readAll();
+        const QByteArray rectsBytes = rectsFile.readAll();
+        const auto bytes = [](const QByteArray& data) {
+            return std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                             static_cast<std::size_t>(data.size()));
+        };
+        const auto stored = tavrinex::platform::decodeMaskShape(
+            bytes(rectsBytes), tavrinex::platform::maskFileHash(bytes(maskBytes)));
+        QVERIFY(stored.has_value());
+        const QImage mask = QImage::fromData(maskBytes).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(QSize(int(stored->width), int(stored->height)), mask.size());
+        const auto scanned = tavrinex::platform::maskRectangles(
+            std::span(reinterpret_cast<const std::uint32_t*>(mask.constBits()),
+                      static_cast<std::size_t>(mask.sizeInBytes()) / 4),
+            mask.width(), mask.height(), static_cast<std::size_t>(mask.bytesPerLine()) / 4);
+        QVERIFY(!scanned.empty());
+        QVERIFY(stored->rects == scanned);
     }
 
     // Every image button of the main window shows, at its place, its own part

@@ -1,6 +1,11 @@
 #include "skin_output.h"
 
+#include <QBuffer>
 #include <QSaveFile>
+
+#include <span>
+
+#include "platform/mask_rectangles.h"
 
 namespace tavrinex::skingen {
 
@@ -59,7 +64,40 @@ QByteArray rectValue(const QRect& r) {
         .toUtf8();
 }
 
+QByteArray bmpBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+std::span<const std::uint8_t> byteSpan(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
+
 }  // namespace
+
+QString maskRectsName(const QString& maskName) {
+    return maskName.section(QLatin1Char('.'), 0, -2) + QStringLiteral(".rects");
+}
+
+QByteArray maskRectsBytes(const QImage& mask, const QByteArray& maskFile) {
+    const QImage pixels = mask.convertToFormat(QImage::Format_RGB32);
+    platform::MaskShape shape;
+    shape.width = static_cast<std::uint32_t>(pixels.width());
+    shape.height = static_cast<std::uint32_t>(pixels.height());
+    shape.rects = platform::maskRectangles(
+        std::span(reinterpret_cast<const std::uint32_t*>(pixels.constBits()),
+                  static_cast<std::size_t>(pixels.sizeInBytes()) / sizeof(std::uint32_t)),
+        pixels.width(), pixels.height(),
+        static_cast<std::size_t>(pixels.bytesPerLine()) / sizeof(std::uint32_t));
+    const std::vector<std::uint8_t> encoded =
+        platform::encodeMaskShape(shape, platform::maskFileHash(byteSpan(maskFile)));
+    return QByteArray(reinterpret_cast<const char*>(encoded.data()),
+                      static_cast<qsizetype>(encoded.size()));
+}
 
 QByteArray layoutText(const WindowSkin& skin, const std::vector<Frame>& frames) {
     QByteArray text;
@@ -86,7 +124,11 @@ QByteArray layoutText(const WindowSkin& skin, const std::vector<Frame>& frames) 
 std::vector<OutputFile> windowFiles(const WindowSkin& skin) {
     std::vector<OutputFile> files;
     files.push_back({skin.background, renderFace(skin, skin.backgroundSet, 0, false), {}});
-    files.push_back({skin.mask, renderMask(skin.size, skin.radius), {}});
+    // The mask is stored as the exact bytes of its file, so that the
+    // rectangles beside it carry the hash of what the program will read.
+    const QImage mask = renderMask(skin.size, skin.radius);
+    files.push_back({skin.mask, {}, bmpBytes(mask)});
+    files.push_back({maskRectsName(skin.mask), {}, maskRectsBytes(mask, files.back().text)});
     for (const StatePicture& picture : skin.pictures) {
         files.push_back({picture.file, renderFace(skin, picture.set, picture.state, true), {}});
     }

@@ -14,6 +14,11 @@
 namespace tavrinex::skingen {
 
 // One file of the skin folder: a picture or a text.
+// The file of the window shape's rectangles beside a mask ("x_mask.bmp" →
+// "x_mask.rects"), and its bytes for the mask picture stored as `maskFile`.
+QString maskRectsName(const QString& maskName);
+QByteArray maskRectsBytes(const QImage& mask, const QByteArray& maskFile);
+
 struct OutputFile {
     QString name;
     QImage image;

@@ -1,15 +1,20 @@
 #include "ui/controls/base_dialog.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "platform/mask_rectangles.h"
 #include "ui/controls/placement.h"
 
 namespace tavrinex::ui {
@@ -29,12 +34,6 @@ void endProcessNow(int code) {
     }
 }
 
-struct Run {
-    int start;
-    int end;  // one past the last pixel
-    friend bool operator==(const Run&, const Run&) = default;
-};
-
 }  // namespace
 
 QRegion regionFromMask(const QImage& mask) {
@@ -42,45 +41,22 @@ QRegion regionFromMask(const QImage& mask) {
         return {};
     }
     const QImage pixels = mask.convertToFormat(QImage::Format_RGB32);
-    const int width = pixels.width();
-    std::vector<QRect> rects;
-    std::vector<Run> band;  // the runs of the rows band top … band top + height − 1
-    std::vector<Run> row;
-    int bandTop = 0;
-    int bandHeight = 0;
-    const auto flushBand = [&] {
-        for (const Run& run : band) {
-            rects.emplace_back(run.start, bandTop, run.end - run.start, bandHeight);
-        }
-    };
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        row.clear();
-        int x = 0;
-        while (x < width) {
-            while (x < width && (line[x] & 0xFFFFFFu) == 0xFFFFFFu) {
-                ++x;
-            }
-            const int start = x;
-            while (x < width && (line[x] & 0xFFFFFFu) != 0xFFFFFFu) {
-                ++x;
-            }
-            if (x > start) {
-                row.push_back({start, x});
-            }
-        }
-        if (y > 0 && row == band) {
-            ++bandHeight;
-            continue;
-        }
-        flushBand();
-        band.swap(row);
-        bandTop = y;
-        bandHeight = 1;
-    }
-    flushBand();
+    const std::vector<platform::MaskRect> found = platform::maskRectangles(
+        std::span(reinterpret_cast<const std::uint32_t*>(pixels.constBits()),
+                  static_cast<std::size_t>(pixels.sizeInBytes()) / sizeof(std::uint32_t)),
+        pixels.width(), pixels.height(),
+        static_cast<std::size_t>(pixels.bytesPerLine()) / sizeof(std::uint32_t));
+    return regionFromRects(found);
+}
+
+QRegion regionFromRects(const std::vector<platform::MaskRect>& found) {
     // The rectangles are already in the banded form QRegion keeps: sorted by
     // top, then left; one height per top; never touching side by side.
+    std::vector<QRect> rects;
+    rects.reserve(found.size());
+    for (const platform::MaskRect& r : found) {
+        rects.emplace_back(r.x, r.y, r.width, r.height);
+    }
     QRegion region;
     if (!rects.empty()) {
         region.setRects(rects.data(), static_cast<int>(rects.size()));
@@ -134,12 +110,14 @@ bool CBaseDialog::initDialog() {
 void CBaseDialog::setVisible(bool visible) {
     if (visible) {
         initDialog();
+        (void)background();
     }
     QDialog::setVisible(visible);
 }
 
 void CBaseDialog::done(int result) {
     background_ = QPixmap();
+    backgroundFile_.clear();
     mask_ = QImage();
     initialised_ = false;
     QDialog::done(result);
@@ -165,20 +143,38 @@ bool CBaseDialog::loadSkin() {
     const std::string maskName = layout_.screen("Mask", mainName);
 
     const std::filesystem::path mainFile = skinFolder_ / mainName;
-    const QImage main = loadSkinPicture(mainFile);
-    if (main.isNull()) {
-        return failSkin(mainFile, "Main");
-    }
     const std::filesystem::path maskFile = skinFolder_ / maskName;
-    const QImage mask = maskName == mainName ? main : loadSkinPicture(maskFile);
-    if (mask.isNull()) {
-        return failSkin(maskFile, "Mask");
+    QRegion region;
+    QSize size;
+    if (maskName != mainName && readStoredShape(maskFile, region)) {
+        // The face is decoded when the dialog is first shown; its size is
+        // in the picture's header.
+        QFile device(QFile::decodeName(QByteArray::fromStdString(mainFile.native())));
+        if (device.open(QIODevice::ReadOnly)) {
+            size = QImageReader(&device).size();
+        }
+        if (!size.isValid()) {
+            return failSkin(mainFile, "Main");
+        }
+        backgroundFile_ = mainFile;
+        background_ = QPixmap();
+    } else {
+        const QImage main = loadSkinPicture(mainFile);
+        if (main.isNull()) {
+            return failSkin(mainFile, "Main");
+        }
+        const QImage mask = maskName == mainName ? main : loadSkinPicture(maskFile);
+        if (mask.isNull()) {
+            return failSkin(maskFile, "Mask");
+        }
+        background_ = QPixmap::fromImage(main);
+        backgroundFile_.clear();
+        mask_ = mask;
+        size = background_.size();
+        region = regionFromMask(mask_);
     }
-    background_ = QPixmap::fromImage(main);
-    mask_ = mask;
 
-    setFixedSize(background_.size());
-    QRegion region = regionFromMask(mask_);
+    setFixedSize(size);
     if (region.isEmpty()) {
         // An all-white mask leaves nothing of the window. QWidget takes an
         // empty mask as "no mask", so a region outside the window stands in.
@@ -190,9 +186,43 @@ bool CBaseDialog::loadSkin() {
     return true;
 }
 
+bool CBaseDialog::readStoredShape(const std::filesystem::path& maskFile, QRegion& region) {
+    QFile mask(QFile::decodeName(QByteArray::fromStdString(maskFile.native())));
+    std::filesystem::path rectsFile = maskFile;
+    rectsFile.replace_extension(".rects");
+    QFile rects(QFile::decodeName(QByteArray::fromStdString(rectsFile.native())));
+    if (!mask.open(QIODevice::ReadOnly) || !rects.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray maskBytes = mask.readAll();
+    const QByteArray rectBytes = rects.readAll();
+    const auto bytes = [](const QByteArray& data) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(data.constData()),
+                         static_cast<std::size_t>(data.size()));
+    };
+    const std::optional<platform::MaskShape> shape =
+        platform::decodeMaskShape(bytes(rectBytes), platform::maskFileHash(bytes(maskBytes)));
+    if (!shape) {
+        return false;  // scanned from the mask instead
+    }
+    region = regionFromRects(shape->rects);
+    return true;
+}
+
+const QPixmap& CBaseDialog::background() const {
+    if (!backgroundFile_.empty()) {
+        const std::filesystem::path file = std::exchange(backgroundFile_, {});
+        background_ = QPixmap::fromImage(loadSkinPicture(file));
+        if (background_.isNull()) {
+            const_cast<CBaseDialog*>(this)->failSkin(file, "Main");
+        }
+    }
+    return background_;
+}
+
 void CBaseDialog::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    painter.drawPixmap(QPoint(0, 0), background_);
+    painter.drawPixmap(QPoint(0, 0), background());
 }
 
 void CBaseDialog::mousePressEvent(QMouseEvent* event) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/mask_rectangles.h"
 #include "ui/controls/layout_file.h"
 #include "ui/controls/window_drag.h"
 
@@ -22,6 +23,8 @@ namespace tavrinex::ui {
 // maximal runs of each row, with runs repeated on the following rows merged
 // into one taller rectangle.
 QRegion regionFromMask(const QImage& mask);
+// The region of rectangles in that banded form.
+QRegion regionFromRects(const std::vector<platform::MaskRect>& rects);
 
 // A borderless skinned dialog: its face is the [SCREEN] "Main" picture of its
 // layout file, its outline the non-white pixels of the [SCREEN] "Mask"
@@ -72,7 +75,9 @@ class CBaseDialog : public QDialog {
     // close. Returns its result.
     bool initDialog();
     bool isLoading() const { return loading_; }
-    const QPixmap& background() const { return background_; }
+    // Decoded when first needed (shown, painted or asked for): a dialog
+    // built but never shown reads only the picture's size.
+    const QPixmap& background() const;
     const QImage& maskPicture() const { return mask_; }
 
     void setVisible(bool visible) override;
@@ -92,13 +97,17 @@ class CBaseDialog : public QDialog {
 
   private:
     bool loadSkin();
+    // The window's shape from the rectangles stored beside the mask, when
+    // they were written for this very mask.
+    bool readStoredShape(const std::filesystem::path& maskFile, QRegion& region);
     bool failSkin(const std::filesystem::path& file, const char* key);
 
     int dialogId_;
     std::filesystem::path layoutFile_;
     std::filesystem::path skinFolder_;
     LayoutFile layout_;
-    QPixmap background_;
+    mutable QPixmap background_;
+    mutable std::filesystem::path backgroundFile_;  // not decoded yet while set
     QImage mask_;
     bool loading_ = false;
     bool initialised_ = false;
