@@ -54,7 +54,6 @@ QPixmap LightingPanel::picture(const char* file) const {
 }
 
 void LightingPanel::setUp() {
-    loadPictures();
     setUpControls();
     connectControls();
     const auto& buttons = lighting::lightingButtons();
@@ -62,6 +61,32 @@ void LightingPanel::setUp() {
         keys_[i] = host_->imageButton(buttons[i].controlId);
     }
     lighting::lightingView() = this;
+}
+
+void LightingPanel::loadPicturesOnce() {
+    if (picturesLoaded_) {
+        return;
+    }
+    picturesLoaded_ = true;
+    loadPictures();
+    for (int slider : {panel::kBrightnessSlider, panel::kSpeedSlider}) {
+        if (auto* control = controlAs<CBitmapSlider>(slider)) {
+            control->setPicture(
+                sliderPictures_[slider == panel::kBrightnessSlider ? 0 : panel::kSpeedPictureBase]);
+        }
+    }
+    showSliders();
+    showDirection(lightingState().effect);
+}
+
+const QPixmap& LightingPanel::sliderPicture(int n) {
+    loadPicturesOnce();
+    return sliderPictures_[static_cast<std::size_t>(n)];
+}
+
+const LightingPanel::DirectionSet& LightingPanel::directionSet(int code) {
+    loadPicturesOnce();
+    return directions_[directionSetOf(code)];
 }
 
 void LightingPanel::loadPictures() {
@@ -99,8 +124,6 @@ void LightingPanel::setUpControls() {
         if (auto* control = controlAs<CBitmapSlider>(slider)) {
             control->setRange(0, lighting::kMaxLevel);
             control->setPage(10);
-            control->setPicture(
-                sliderPictures_[slider == panel::kBrightnessSlider ? 0 : panel::kSpeedPictureBase]);
         }
     }
     for (int button :
@@ -282,7 +305,10 @@ void LightingPanel::placeDirectionControls(int code) {
 }
 
 void LightingPanel::showDirection(int code) {
-    const DirectionSet& set = directions_[directionSetOf(code)];
+    if (!picturesLoaded_) {
+        return;  // shown with the pictures, once they are read
+    }
+    const DirectionSet& set = directionSet(code);
     const bool first = lightingState().direction == lighting::kDirectionFirst;
     if (auto* control = controlAs<SkinPicture>(panel::kDirectionFirst)) {
         control->setPictures(set.firstNormal, set.firstSelected);
@@ -299,13 +325,16 @@ void LightingPanel::showSliders() {
     if (auto* slider = controlAs<CBitmapSlider>(panel::kBrightnessSlider)) {
         const int level = levelInRange(state.brightness);
         slider->setPos(level);
-        slider->changePicture(sliderPictures_[static_cast<std::size_t>(level)]);
+        if (picturesLoaded_) {
+            slider->changePicture(sliderPicture(level));
+        }
     }
     if (auto* slider = controlAs<CBitmapSlider>(panel::kSpeedSlider)) {
         const int position = lighting::kMaxLevel - levelInRange(state.speed);
         slider->setPos(position);
-        slider->changePicture(
-            sliderPictures_[static_cast<std::size_t>(panel::kSpeedPictureBase + position)]);
+        if (picturesLoaded_) {
+            slider->changePicture(sliderPicture(panel::kSpeedPictureBase + position));
+        }
     }
 }
 

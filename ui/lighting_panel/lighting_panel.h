@@ -35,6 +35,9 @@ class LightingPanel : public QObject, public lighting::LightingView {
     // pictures, the colour buttons' palettes and "other" entries, the
     // pictures, and every handler. The panel becomes the lighting view.
     void setUp();
+    // Reads the panel's pictures (sliders, directions, toggles, colours) the
+    // first time the window shows; a start in the tray reads none.
+    void loadPicturesOnce();
     // Every control from the lighting state (after each load of it).
     void refresh();
     // Closes the panel: the setting, the toggle, black keys, the keys'
@@ -75,6 +78,9 @@ class LightingPanel : public QObject, public lighting::LightingView {
     }
     QPixmap picture(const char* file) const;
     void loadPictures();
+    // The pictures, read first when not yet.
+    const QPixmap& sliderPicture(int n);
+    const DirectionSet& directionSet(int code);
     void setUpControls();
     void connectControls();
     void connectPictures();
@@ -113,6 +119,7 @@ class LightingPanel : public QObject, public lighting::LightingView {
     std::unique_ptr<LightingPanelHost> host_;
     std::vector<QPixmap> sliderPictures_;     // 0.bmp … 11.bmp
     std::array<DirectionSet, 3> directions_;  // left/right, up/down, spread/converge
+    bool picturesLoaded_ = false;
     std::array<QPointer<CPngButton>, lighting::kLightingButtonCount> keys_;
     lighting::PreviewFrame frame_;
     bool active_ = false;

@@ -70,13 +70,12 @@ void LightingPanel::onSlider(int controlId, int position) {
     auto* slider = controlAs<CBitmapSlider>(controlId);
     if (controlId == panel::kBrightnessSlider) {
         if (slider != nullptr) {
-            slider->changePicture(sliderPictures_[static_cast<std::size_t>(position)]);
+            slider->changePicture(sliderPicture(position));
         }
         lighting::SetBrightness(position);
     } else if (controlId == panel::kSpeedSlider) {
         if (slider != nullptr) {
-            slider->changePicture(
-                sliderPictures_[static_cast<std::size_t>(panel::kSpeedPictureBase + position)]);
+            slider->changePicture(sliderPicture(panel::kSpeedPictureBase + position));
         }
         lighting::SetSpeed(position);
     }

@@ -192,6 +192,9 @@ void CTavrinexDlg::setVisible(bool visible) {
     if (visible) {
         initDialog();
         decodeSkinImages();
+        if (lightingPanel_) {
+            lightingPanel_->loadPicturesOnce();
+        }
     }
     CBaseDialog::setVisible(visible);
 }

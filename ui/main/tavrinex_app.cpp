@@ -9,10 +9,12 @@
 #include "app/window_messages.h"
 #include "model/model_ui.h"
 #include "platform/instance_control.h"
+#include "ui/controls/field_style.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/editors/profile_dialog.h"
 #include "ui/main/bus_service.h"
 #include "ui/main/exit_signals.h"
+#include "ui/main/lazy_key_editor.h"
 #include "ui/main/startup_marks.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "ui/prompts/qt_prompts.h"
@@ -82,10 +84,17 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     CTavrinexDlg window(prompts);
     prompts.setParent(&window);
     model::modelUi() = {&prompts, &window, &window};
-    // The key editor lives as long as the window and serves every opening.
-    Tavrinex_DlgComposite keyEditor(window, prompts, &window);
+    // The key editor lives as long as the window and serves every opening;
+    // it is built when first opened.
+    // The editors' fields and lists have the window's dark look.
+    LazyKeyEditor keyEditor([&] {
+        auto editor = std::make_unique<Tavrinex_DlgComposite>(window, prompts, &window);
+        editor->setStyleSheet(fieldStyleSheet());
+        return editor;
+    });
     window.setKeyEditor(&keyEditor);
     CTavrinex_DlgProfile profileManager(window, prompts, &window);
+    profileManager.setStyleSheet(fieldStyleSheet());
     window.setProfileManager(&profileManager);
     QObject::connect(&window, &CTavrinexDlg::exitRequested, qApp, &QApplication::quit);
     QObject::connect(&exitSignals, &ExitSignals::exitRequested, &window,
@@ -140,7 +149,7 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
             }
             if (!editorShown && window.isVisible() && waited >= 500) {
                 editorShown = true;
-                pictured = openEditorForPicture(shownEditor, keyEditor, profileManager);
+                pictured = openEditorForPicture(shownEditor, keyEditor.editor(), profileManager);
                 waited = 0;
             }
             waited += 100;

@@ -24,6 +24,7 @@
 #include "model/image_file.h"
 #include "model/key_function.h"
 #include "platform/text_format.h"
+#include "ui/controls/field_style.h"
 #include "ui/controls/skin_picture.h"
 #include "ui/lighting_panel/lighting_panel.h"
 #include "ui/main/about_dialog.h"
@@ -83,12 +84,7 @@ bool CTavrinexDlg::onInitDialog() {
     }
     keyboardMap_.showBank(0);  // the keyboard starts in bank A
     // Edit fields and lists in the skin's dark look.
-    setStyleSheet(QStringLiteral(
-        "QLineEdit, QComboBox { background: #1c1f24; color: #e8eaed; border: 1px solid #3a3f47;"
-        " border-radius: 4px; padding: 1px 4px; }"
-        "QLineEdit:focus, QComboBox:focus { border-color: #ff8a1f; }"
-        "QComboBox QAbstractItemView { background: #1c1f24; color: #e8eaed;"
-        " selection-background-color: #ff8a1f; }"));
+    styleFields(*this);
     setWindowTitle(QString::fromStdString(GetText("MAIN_CAPTION", GetLanguageIndex())));
     setWindowIcon(CTrayIcon::iconPicture(device::kIconNoKeyboard));
     // The named events exist for the companion program alone.
