@@ -293,12 +293,7 @@ void CTavrinexDlg::placeOtherControls() {
         placeControl(control, layout(), placed.key);
         control->setVisible(!placed.hidden);
     }
-    const auto picture = [this](const char* file) {
-        return QPixmap::fromImage(loadSkinPicture(skinFolder() / file));
-    };
-    if (auto* toggle = controlAs<SkinPicture>(1167)) {
-        toggle->setPictures(picture("dengup.bmp"), picture("dengdown.bmp"));
-    }
+    // The lighting toggle's pictures come with the panel's, once shown.
 }
 
 void CTavrinexDlg::connectButtons() {

@@ -7,6 +7,7 @@
 #include <QStyleHints>
 
 #include "app/app_paths.h"
+#include "ui/controls/file_icon_engine.h"
 
 namespace tavrinex::ui {
 
@@ -36,7 +37,7 @@ QIcon CTrayIcon::iconPicture(int icon) {
     const QString file = QString::fromStdString(
         (appPaths().skinFolder / ("icon" + std::to_string(icon) + ".png")).string());
     if (!appPaths().skinFolder.empty() && QFile::exists(file)) {
-        return QIcon(file);
+        return QIcon(new FileIconEngine(file));
     }
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
