@@ -174,16 +174,40 @@ void CTavrinexDlg::decodeSkinImages() {
     if (unreadSkinImages_.empty()) {
         return;
     }
-    // Decoded side by side (JPEG decoding is most of the cost), before the
-    // first frame, so that the window never shows without its faces.
-    std::vector<std::future<QImage>> decoded;
-    for (std::size_t i = 1; i < unreadSkinImages_.size(); ++i) {
-        decoded.push_back(
-            std::async(std::launch::async, loadSkinPicture, unreadSkinImages_[i].first));
+    // Before the first frame, side by side (JPEG decoding is most of the
+    // cost): the window's face and the normal look here, the disabled and
+    // hovered looks (checked buttons show them) and the arrow on helper
+    // threads, so that the window never shows without its faces. The
+    // pressed look is needed only once a button is pressed: it follows.
+    std::vector<std::pair<SkinImageFile*, std::future<QImage>>> now;
+    SkinImageFile* normal = nullptr;
+    SkinImageFile* later = nullptr;
+    for (SkinImageFile& picture : unreadSkinImages_) {
+        if (picture.first.filename() == "main_normal.jpg") {
+            normal = &picture;
+        } else if (picture.first.filename() == "main_down.jpg") {
+            later = &picture;
+        } else {
+            now.emplace_back(&picture,
+                             std::async(std::launch::async, loadSkinPicture, picture.first));
+        }
     }
-    *unreadSkinImages_[0].second = QPixmap::fromImage(loadSkinPicture(unreadSkinImages_[0].first));
-    for (std::size_t i = 1; i < unreadSkinImages_.size(); ++i) {
-        *unreadSkinImages_[i].second = QPixmap::fromImage(decoded[i - 1].get());
+    (void)background();
+    if (normal != nullptr) {
+        *normal->second = QPixmap::fromImage(loadSkinPicture(normal->first));
+    }
+    for (auto& [picture, decoded] : now) {
+        *picture->second = QPixmap::fromImage(decoded.get());
+    }
+    if (later != nullptr) {
+        laterSkinImage_ = std::async(std::launch::async, [this, file = later->first,
+                                                          target = later->second] {
+            QImage decoded = loadSkinPicture(file);
+            QMetaObject::invokeMethod(
+                this,
+                [target, decoded = std::move(decoded)] { *target = QPixmap::fromImage(decoded); },
+                Qt::QueuedConnection);
+        });
     }
     unreadSkinImages_.clear();
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,7 +234,9 @@ class CTavrinexDlg : public CBaseDialog,
     QPointer<CAboutDlg> about_;
     MainSkinImages skin_;
     // State pictures not read yet: files and the pixmaps the buttons share.
-    std::vector<std::pair<std::filesystem::path, std::shared_ptr<QPixmap>>> unreadSkinImages_;
+    using SkinImageFile = std::pair<std::filesystem::path, std::shared_ptr<QPixmap>>;
+    std::vector<SkinImageFile> unreadSkinImages_;
+    std::future<void> laterSkinImage_;  // the pressed look, read after the first show
     std::string link_;
     bool reopenOnReturn_ = false;  // the window was on screen when the keyboard went
     int shownPresence_ = -1;       // whether a usable keyboard was last shown (−1: not yet)
