@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/fnv_hash.h"
+
 namespace tavrinex::platform {
 namespace {
 
@@ -79,11 +81,7 @@ std::vector<MaskRect> maskRectangles(std::span<const std::uint32_t> pixels, int 
 }
 
 std::uint64_t maskFileHash(std::span<const std::uint8_t> maskFile) {
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    for (const std::uint8_t byte : maskFile) {
-        hash = (hash ^ byte) * 0x100000001B3ull;
-    }
-    return hash;
+    return fnv1a64(maskFile);
 }
 
 std::vector<std::uint8_t> encodeMaskShape(const MaskShape& shape, std::uint64_t maskHash) {

@@ -17,6 +17,7 @@
 #include "platform/mask_rectangles.h"
 #include "platform/private_profile.h"
 #include "support/private_home.h"
+#include "ui/controls/skin_pixels.h"
 
 namespace {
 
@@ -543,6 +544,63 @@ class SkinTests : public QObject {
             mask.width(), mask.height(), static_cast<std::size_t>(mask.bytesPerLine()) / 4);
         QVERIFY(!scanned.empty());
         QVERIFY(stored->rects == scanned);
+    }
+
+    // The main window's faces stored as pixels are exactly what decoding
+    // their JPEG gives, and are tied to that JPEG's bytes.
+    void storedPixelsAreTheDecodedFaces_data() {
+        QTest::addColumn<QString>("file");
+        for (const char* face : {"main_back.jpg", "main_normal.jpg", "main_over.jpg",
+                                 "main_down.jpg", "main_disable.jpg"}) {
+            QTest::newRow(face) << face;
+        }
+    }
+    void storedPixelsAreTheDecodedFaces() {
+        QFETCH(QString, file);
+        QFile picture(kSkins + file);
+        QFile stored(kSkins + file + ".pixels");
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray pictureBytes = picture.readAll();
+        const QByteArray storedBytes = stored.readAll();
+        const QImage decoded = QImage::fromData(pictureBytes).convertToFormat(QImage::Format_RGB32);
+        const QImage unpacked = tavrinex::ui::decodeSkinPixels(storedBytes, pictureBytes);
+        QVERIFY(!unpacked.isNull());
+        QVERIFY(unpacked == decoded);
+        // Another picture's bytes (one byte changed): not believed.
+        QByteArray changed = pictureBytes;
+        changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 1);
+        QVERIFY(tavrinex::ui::decodeSkinPixels(storedBytes, changed).isNull());
+    }
+
+    // A damaged pixels file is never shown: the face is decoded instead.
+    void damagedStoredPixelsAreRefused() {
+        QFile picture(kSkins + "main_normal.jpg");
+        QFile stored(kSkins + "main_normal.jpg.pixels");
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray pictureBytes = picture.readAll();
+        const QByteArray good = stored.readAll();
+        QVERIFY(!tavrinex::ui::decodeSkinPixels(good, pictureBytes).isNull());
+        const auto changedAt = [&](qsizetype at, char value) {
+            QByteArray bytes = good;
+            bytes[at] = value;
+            return bytes;
+        };
+        const struct {
+            const char* name;
+            QByteArray bytes;
+        } damaged[] = {
+            {"truncated", good.left(good.size() - 1)},
+            {"header only", good.left(tavrinex::ui::kSkinPixelsHeaderSize)},
+            {"wrong magic", changedAt(0, 'X')},
+            {"wider than stored", changedAt(4, char(good[4] + 1))},
+            {"block size wrong", changedAt(20, char(good[20] + 1))},
+            {"block damaged", changedAt(tavrinex::ui::kSkinPixelsHeaderSize, char(0xFF))},
+        };
+        for (const auto& file : damaged) {
+            QVERIFY2(tavrinex::ui::decodeSkinPixels(file.bytes, pictureBytes).isNull(), file.name);
+        }
     }
 
     // Every image button of the main window shows, at its place, its own part

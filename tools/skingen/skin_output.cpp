@@ -6,8 +6,14 @@
 #include <span>
 
 #include "platform/mask_rectangles.h"
+#include "ui/controls/skin_pixels.h"
 
 namespace tavrinex::skingen {
+namespace {
+
+constexpr int kJpegQuality = 94;
+
+}  // namespace
 
 QImage renderFace(const WindowSkin& skin, ImageSet set, int state, bool shifted) {
     QImage image(skin.size, QImage::Format_RGB32);
@@ -79,6 +85,20 @@ std::span<const std::uint8_t> byteSpan(const QByteArray& bytes) {
 
 }  // namespace
 
+OutputFile storePixels(OutputFile& picture) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", kJpegQuality);
+    picture.image = QImage();
+    picture.text = jpeg;
+    // The pixels a reader of the JPEG gets, not the ones drawn: the two
+    // ways of reading the face must look the same.
+    return {picture.name + QStringLiteral(".pixels"),
+            {},
+            ui::encodeSkinPixels(QImage::fromData(jpeg, "JPG"), jpeg)};
+}
+
 QString maskRectsName(const QString& maskName) {
     return maskName.section(QLatin1Char('.'), 0, -2) + QStringLiteral(".rects");
 }
@@ -144,7 +164,8 @@ bool writeOutput(const QDir& folder, const OutputFile& file) {
     if (!file.image.isNull()) {
         const QString suffix = file.name.section(QLatin1Char('.'), -1).toLower();
         if (suffix == QLatin1String("jpg")) {
-            written = file.image.convertToFormat(QImage::Format_RGB32).save(&out, "JPG", 94);
+            written =
+                file.image.convertToFormat(QImage::Format_RGB32).save(&out, "JPG", kJpegQuality);
         } else if (suffix == QLatin1String("bmp")) {
             const bool mono = file.image.format() == QImage::Format_Mono;
             written = (mono ? file.image : file.image.convertToFormat(QImage::Format_RGB32))

@@ -25,6 +25,10 @@ struct OutputFile {
     QByteArray text;
 };
 
+// A JPEG picture's file turned into its exact bytes (`picture.text`), and
+// the file of its decoded pixels beside it ("<name>.pixels").
+OutputFile storePixels(OutputFile& picture);
+
 // The window's face with every image button in the look the picture
 // `state` (0–3) of `set` gives it. A state picture is drawn one pixel up and
 // to the left (`shifted`), because a button at (x, y) shows the picture's

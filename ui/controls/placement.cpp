@@ -1,5 +1,7 @@
 #include "ui/controls/placement.h"
 
+#include "ui/controls/skin_pixels.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QImageReader>
@@ -62,6 +64,17 @@ QImage loadSkinPicture(const std::filesystem::path& file) {
     QFile device(QFile::decodeName(QByteArray::fromStdString(file.native())));
     if (!device.open(QIODevice::ReadOnly)) {
         return {};
+    }
+    // The pixels stored beside a large face, when they were made from this
+    // very picture, spare decoding it.
+    QFile stored(device.fileName() + QStringLiteral(".pixels"));
+    if (stored.open(QIODevice::ReadOnly)) {
+        const QByteArray picture = device.readAll();
+        QImage image = decodeSkinPixels(stored.readAll(), picture);
+        if (!image.isNull()) {
+            return image;
+        }
+        return QImage::fromData(picture);
     }
     QImageReader reader(&device);
     return reader.read();

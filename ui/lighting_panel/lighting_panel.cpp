@@ -63,6 +63,14 @@ void LightingPanel::setUp() {
     lighting::lightingView() = this;
 }
 
+void LightingPanel::showTogglePictures() {
+    if (auto* control = controlAs<SkinPicture>(panel::kToggle);
+        control != nullptr && !picturesLoaded_ && !togglePicturesLoaded_) {
+        togglePicturesLoaded_ = true;
+        control->setPictures(picture("dengup.bmp"), picture("dengdown.bmp"));
+    }
+}
+
 void LightingPanel::loadPicturesOnce() {
     if (picturesLoaded_) {
         return;
@@ -281,6 +289,7 @@ void LightingPanel::showToggle() {
 }
 
 void LightingPanel::showControlsOf(int code) {
+    loadPicturesOnce();  // the panel's pictures are read when it first shows
     for (int controlId : panel::kSwitchedControls) {
         if (QWidget* control = host_->control(controlId)) {
             control->setVisible(panel::panelControlVisible(controlId, code));

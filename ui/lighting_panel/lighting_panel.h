@@ -35,8 +35,11 @@ class LightingPanel : public QObject, public lighting::LightingView {
     // pictures, the colour buttons' palettes and "other" entries, the
     // pictures, and every handler. The panel becomes the lighting view.
     void setUp();
-    // Reads the panel's pictures (sliders, directions, toggles, colours) the
-    // first time the window shows; a start in the tray reads none.
+    // The toggle, always in sight, has its pictures once the window shows;
+    // the rest of the panel's pictures (sliders, directions, colours) are
+    // read when the panel first shows its controls. A start in the tray
+    // reads none.
+    void showTogglePictures();
     void loadPicturesOnce();
     // Every control from the lighting state (after each load of it).
     void refresh();
@@ -120,6 +123,7 @@ class LightingPanel : public QObject, public lighting::LightingView {
     std::vector<QPixmap> sliderPictures_;     // 0.bmp … 11.bmp
     std::array<DirectionSet, 3> directions_;  // left/right, up/down, spread/converge
     bool picturesLoaded_ = false;
+    bool togglePicturesLoaded_ = false;
     std::array<QPointer<CPngButton>, lighting::kLightingButtonCount> keys_;
     lighting::PreviewFrame frame_;
     bool active_ = false;

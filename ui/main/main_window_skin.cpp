@@ -217,7 +217,7 @@ void CTavrinexDlg::setVisible(bool visible) {
         initDialog();
         decodeSkinImages();
         if (lightingPanel_) {
-            lightingPanel_->loadPicturesOnce();
+            lightingPanel_->showTogglePictures();
         }
     }
     CBaseDialog::setVisible(visible);
