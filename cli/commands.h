@@ -51,8 +51,9 @@ int runMacro(const Invocation& invocation);
 int runLighting(const Invocation& invocation);
 int runColours(const Invocation& invocation);
 
-// Opens the keyboard for a command; kExitOk or the exit code to end with.
-int openKeyboard(const Invocation& invocation, KeyboardSession& session);
+// Opens the keyboard for a command, reading what `reads` names; kExitOk or
+// the exit code to end with.
+int openKeyboard(const Invocation& invocation, KeyboardSession& session, OpenReads reads);
 
 // Takes "--profile N" out of `args`; `profile` stays −1 when absent.
 // False (with a message on stderr) for a bad value.

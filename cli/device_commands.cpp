@@ -17,9 +17,9 @@
 
 namespace tavrinex::cli {
 
-int openKeyboard(const Invocation& invocation, KeyboardSession& session) {
-    return invocation.resident ? session.openResident(invocation.json)
-                               : session.open(invocation.virtualKeyboard, invocation.json);
+int openKeyboard(const Invocation& invocation, KeyboardSession& session, OpenReads reads) {
+    return invocation.resident ? session.openResident(invocation.json, reads)
+                               : session.open(invocation.virtualKeyboard, invocation.json, reads);
 }
 
 bool takeProfileOption(std::vector<std::string>& args, int& profile) {
@@ -45,8 +45,9 @@ int runInfo(const Invocation& invocation) {
     if (!invocation.args.empty()) {
         return usageFailure("info takes no arguments");
     }
+    // Everything it prints is in the settings block.
     KeyboardSession session;
-    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
+    if (const int code = openKeyboard(invocation, session, OpenReads::Settings); code != kExitOk) {
         return code;
     }
     const device::SettingsBlock& settings = session.settings();
@@ -54,7 +55,7 @@ int runInfo(const Invocation& invocation) {
                               settings[device::kSettingsFirmwareVersion + 1] << 8;
     char version[16];
     std::snprintf(version, sizeof version, "V%04X", firmware);
-    const int active = device::GetCurrentProfile();
+    const int active = session.activeProfile();
     const unsigned capacity = appShared().macroAreaCapacity.load();
     std::vector<int> effects;
     for (std::size_t i = device::kSettingsEffects; i < settings.size(); ++i) {
@@ -111,17 +112,18 @@ int runProfile(const Invocation& invocation) {
         }
     }
     KeyboardSession session;
-    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
+    if (const int code = openKeyboard(invocation, session, OpenReads::Settings); code != kExitOk) {
         return code;
     }
     if (wanted) {
-        device::SetCurrentProfile(static_cast<int>(*wanted));
+        // The block read at open is the one changed and written back.
+        device::SetCurrentProfileFrom(session.settings(), static_cast<int>(*wanted));
         if (appShared().currentProfile.load() != *wanted) {
             return keyboardFailure("switching the profile", appShared().currentProfile.load());
         }
         return kExitOk;
     }
-    const int active = device::GetCurrentProfile();
+    const int active = session.activeProfile();
     if (invocation.json) {
         JsonWriter json;
         json.beginObject().key("activeProfile").value(active).endObject();
@@ -144,7 +146,8 @@ int runBackup(const Invocation& invocation) {
                             "; backup writes a regular file or a new name");
     }
     KeyboardSession session;
-    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
+    if (const int code = openKeyboard(invocation, session, OpenReads::SettingsAndFactoryTable);
+        code != kExitOk) {
         return code;
     }
     if (const int code = loadWorkingImageFromKeyboard(); code != kExitOk) {
@@ -174,7 +177,8 @@ int runRestore(const Invocation& invocation) {
                                         : file.string() + " is not a valid profile file");
     }
     KeyboardSession session;
-    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
+    if (const int code = openKeyboard(invocation, session, OpenReads::SettingsAndFactoryTable);
+        code != kExitOk) {
         return code;
     }
     {

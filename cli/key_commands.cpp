@@ -11,8 +11,10 @@
 #include "cli/json_writer.h"
 #include "cli/key_arguments.h"
 #include "cli/macro_arguments.h"
+#include "cli/macro_listing.h"
 #include "device/command_set.h"
 #include "model/config_image.h"
+#include "model/key_table_codec.h"
 #include "model/macro_area.h"
 #include "platform/utf.h"
 
@@ -50,7 +52,8 @@ std::string joined(const std::vector<std::string>& words, std::size_t from) {
 
 // Opens the keyboard and reads its configuration into the working image.
 int openWithConfiguration(const Invocation& invocation, KeyboardSession& session) {
-    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
+    if (const int code = openKeyboard(invocation, session, OpenReads::SettingsAndFactoryTable);
+        code != kExitOk) {
         return code;
     }
     return loadWorkingImageFromKeyboard();
@@ -156,27 +159,58 @@ int runKeys(const Invocation& invocation) {
     if (!args.empty()) {
         return usageFailure("keys takes only --profile N");
     }
+    // Only what it prints: the shown profile's key table against the
+    // factory table, and the names of the macros its keys play.
     KeyboardSession session;
-    if (const int code = openWithConfiguration(invocation, session); code != kExitOk) {
+    if (const int code = openKeyboard(invocation, session, OpenReads::SettingsAndFactoryTable);
+        code != kExitOk) {
         return code;
     }
-    profile = activeProfileOr(profile);
-    if (profile < 0) {
-        return keyboardFailure("reading the active profile", -1);
+    const int active = session.activeProfile();
+    if (active < 0) {
+        // As a read of the whole configuration, which needs the active
+        // profile, has always refused.
+        return configurationFailure(
+            {device::CommandResult::NoDevice, model::ConfigurationStep::ActiveProfile});
     }
-    const model::LockedImage locked = model::workingImage();
-    const model::ConfigImage& image = *locked;
+    profile = profile >= 0 ? profile : active;
+    device::KeyTable table{};
+    if (const device::CommandResult result = device::ReadKeyTableBlock(table, profile);
+        result != device::CommandResult::Ok) {
+        return configurationFailure({result, model::ConfigurationStep::ReadKeyTable, profile});
+    }
+    std::vector<KeyFunctionRecord> records(model::kRecordsPerProfile);
+    const model::ProfileBlock block(records.data(), model::kRecordsPerProfile);
+    model::decodeKeyTable(table, model::defaultKeyTable(), block);
+    // Macro ids are positions + 1 in the keyboard's area.
+    std::vector<bool> played;
+    for (KeySlot slot = 0; slot <= kLastSlot; ++slot) {
+        const KeyFunctionRecord& record = block[slot];
+        if (record.kind() == KeyFunctionType::PlayMacro && record.value >= 1) {
+            played.resize(std::max<std::size_t>(played.size(), record.value), false);
+            played[record.value - 1] = true;
+        }
+    }
+    std::vector<model::MacroRecord> macros;
+    if (!played.empty()) {
+        MacroListing listing = readMacroListing([&played](std::size_t position) {
+            return position < played.size() && played[position];
+        });
+        if (!listing.outcome.ok()) {
+            return configurationFailure(listing.outcome);
+        }
+        macros = std::move(listing.macros);
+    }
     std::vector<std::vector<std::string>> rows;
     JsonWriter json;
     json.beginObject().key("profile").value(profile).key("keys").beginArray();
     for (KeySlot slot = 0; slot <= kLastSlot; ++slot) {
-        const std::size_t r = static_cast<std::size_t>(profile) * model::kRecordsPerProfile + slot;
-        const KeyFunctionRecord& record = image.records[r];
+        const KeyFunctionRecord& record = block[slot];
         if (record.kind() == KeyFunctionType::Default) {
             continue;
         }
-        const std::u16string* text = image.strings[r] ? &*image.strings[r] : nullptr;
-        const std::string function = describeFunction(record, image.macros, text);
+        // Key tables carry no program or text: those come only from files.
+        const std::string function = describeFunction(record, macros, nullptr);
         rows.push_back({slotName(slot), function});
         json.beginObject().key("key").value(slotName(slot)).key("slot").value(slot);
         json.key("function").value(function).endObject();
@@ -200,7 +234,8 @@ int runKey(const Invocation& invocation) {
         return usageFailure("key takes [--profile N] KEY FUNCTION");
     }
     KeyboardSession session;
-    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
+    if (const int code = openKeyboard(invocation, session, OpenReads::SettingsAndFactoryTable);
+        code != kExitOk) {
         return code;
     }
     std::string error;
@@ -234,15 +269,26 @@ int runMacros(const Invocation& invocation) {
     if (!invocation.args.empty()) {
         return usageFailure("macros takes no arguments");
     }
+    // Only what it prints: each macro's head (repeat count, number of
+    // events) and name; no key tables, no events.
     KeyboardSession session;
-    if (const int code = openWithConfiguration(invocation, session); code != kExitOk) {
+    if (const int code = openKeyboard(invocation, session, OpenReads::Settings); code != kExitOk) {
         return code;
     }
-    const model::LockedImage image = model::workingImage();
+    if (session.activeProfile() < 0) {
+        // As a read of the whole configuration, which needs the active
+        // profile, has always refused.
+        return configurationFailure(
+            {device::CommandResult::NoDevice, model::ConfigurationStep::ActiveProfile});
+    }
+    const MacroListing listing = readMacroListing([](std::size_t) { return true; });
+    if (!listing.outcome.ok()) {
+        return configurationFailure(listing.outcome);
+    }
     std::vector<std::vector<std::string>> rows{{"id", "name", "repeat", "events"}};
     JsonWriter json;
     json.beginObject().key("macros").beginArray();
-    for (const model::MacroRecord& macro : image->macros) {
+    for (const model::MacroRecord& macro : listing.macros) {
         const std::string name = platform::utf16ToUtf8(macro.name);
         rows.push_back({std::to_string(macro.macroId), name, std::to_string(macro.repeatCount),
                         std::to_string(macro.events.size())});

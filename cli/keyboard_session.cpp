@@ -102,7 +102,7 @@ KeyboardSession::~KeyboardSession() {
     }
 }
 
-int KeyboardSession::open(bool virtualKeyboard, bool json) {
+int KeyboardSession::open(bool virtualKeyboard, bool json, OpenReads reads) {
     if (virtualKeyboard) {
         ::setenv("HIDSERV_BACKEND", "virtual", 1);
     }
@@ -126,17 +126,17 @@ int KeyboardSession::open(bool virtualKeyboard, bool json) {
     }
     bound_ = true;
     device::SubscribeControl();
-    return readKeyboard(virtualKeyboard, json);
+    return readKeyboard(virtualKeyboard, json, reads);
 }
 
-int KeyboardSession::openResident(bool json) {
+int KeyboardSession::openResident(bool json, OpenReads reads) {
     // The running program has bound the library and holds the lock; its
     // keyboard is the one it shows.
     const char* backend = std::getenv("HIDSERV_BACKEND");
-    return readKeyboard(backend != nullptr && std::string_view(backend) == "virtual", json);
+    return readKeyboard(backend != nullptr && std::string_view(backend) == "virtual", json, reads);
 }
 
-int KeyboardSession::readKeyboard(bool virtualKeyboard, bool json) {
+int KeyboardSession::readKeyboard(bool virtualKeyboard, bool json, OpenReads reads) {
     keyboards_ = device::AttachedKeyboardCount();
     if (keyboards_ <= 0) {
         // A keyboard whose nodes this user may not open is not counted; the
@@ -153,12 +153,14 @@ int KeyboardSession::readKeyboard(bool virtualKeyboard, bool json) {
     }
     // As on the keyboard's arrival: its own factory table places the keys,
     // and the settings block gives the macro capacity and active profile.
-    device::KeyTable defaults{};
-    if (const device::CommandResult result = device::ReadDefaultKeyTable(defaults);
-        result != device::CommandResult::Ok) {
-        return keyboardFailure("reading the factory key table", result);
+    if (reads == OpenReads::SettingsAndFactoryTable) {
+        device::KeyTable defaults{};
+        if (const device::CommandResult result = device::ReadDefaultKeyTable(defaults);
+            result != device::CommandResult::Ok) {
+            return keyboardFailure("reading the factory key table", result);
+        }
+        model::setDefaultKeyTable(defaults);
     }
-    model::setDefaultKeyTable(defaults);
     if (const device::CommandResult result = device::ReadSettingsBlock(settings_);
         result != device::CommandResult::Ok) {
         return keyboardFailure("reading the settings block", result);
@@ -167,7 +169,8 @@ int KeyboardSession::readKeyboard(bool virtualKeyboard, bool json) {
         static_cast<std::uint32_t>(settings_[device::kSettingsMacroCapacity]) * device::kMacroUnit);
     // A keyboard that names no profile 0-2 can still be told which one to
     // use; the commands that need the active profile say so themselves.
-    if (device::GetCurrentProfile() < 0) {
+    // The block just read answers: no second read for the profile.
+    if (device::CurrentProfileFrom(settings_) < 0) {
         printErr("tavrinexctl: the keyboard names no valid active profile (" +
                  std::to_string(settings_[device::kSettingsActiveProfile]) +
                  "); choose one with \"tavrinexctl profile 0|1|2\"\n");

@@ -1,7 +1,8 @@
 #pragma once
 // The tool's link to the keyboard: the instance lock, the HID service
-// library, and what the utility reads when the keyboard arrives (the
-// factory key table and the settings block) before any other command.
+// library, and what a command needs read before anything else (the
+// settings block, and the factory key table for the commands that decode
+// or build key tables).
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,11 @@ class StderrPrompts : public platform::Prompts {
 // Paths, settings and language of the tool, as the utility sets them up.
 void setUpProcess(StderrPrompts& prompts);
 
+// What a command reads when it opens the keyboard: the settings block
+// always (macro capacity, active profile, offered effects), the factory
+// key table only where key tables are decoded or built.
+enum class OpenReads { Settings, SettingsAndFactoryTable };
+
 class KeyboardSession {
   public:
     KeyboardSession() = default;
@@ -38,20 +44,24 @@ class KeyboardSession {
     KeyboardSession& operator=(const KeyboardSession&) = delete;
 
     // Takes the lock, binds the library (the virtual keyboard when asked)
-    // and reads the factory key table and the settings block. Returns an
-    // exit code: kExitOk when the keyboard is ready, kExitNoAccess when it
-    // is plugged in but this user may not open it (told on stderr, and with
-    // `json` as an error document on stdout).
-    int open(bool virtualKeyboard, bool json);
+    // and reads what `reads` names, the settings block once (it also fills
+    // the active-profile cache). Returns an exit code: kExitOk when the
+    // keyboard is ready, kExitNoAccess when it is plugged in but this user
+    // may not open it (told on stderr, and with `json` as an error document
+    // on stdout).
+    int open(bool virtualKeyboard, bool json, OpenReads reads);
     // The same inside the running program, which has the library bound and
-    // holds the lock: only the keyboard's presence and the two reads.
-    int openResident(bool json);
+    // holds the lock: only the keyboard's presence and the reads.
+    int openResident(bool json, OpenReads reads);
 
     const device::SettingsBlock& settings() const { return settings_; }
+    // The active profile 0-2 from the cache or the settings block read at
+    // open, without another read; −1 when the keyboard names none.
+    int activeProfile() const { return device::CurrentProfileFrom(settings_); }
     int keyboardCount() const { return keyboards_; }
 
   private:
-    int readKeyboard(bool virtualKeyboard, bool json);
+    int readKeyboard(bool virtualKeyboard, bool json, OpenReads reads);
 
     platform::InstanceLock lock_;
     bool bound_ = false;  // by this session (not the running program's binding)

@@ -25,18 +25,19 @@ using lighting::lightingState;
 
 constexpr const char* kColourChoices[] = {"red", "yellow", "green", "blue"};
 
-// Loads the lighting of the chosen (or active) profile; an exit code.
+// Loads the lighting of the chosen (or active) profile; an exit code. The
+// settings block read at open gives the offered effects and the active
+// profile; of the profile records only the shown one is read, as nothing
+// here shows or changes the others.
 int loadLighting(const Invocation& invocation, KeyboardSession& session, int profile) {
-    if (const int code = openKeyboard(invocation, session); code != kExitOk) {
+    if (const int code = openKeyboard(invocation, session, OpenReads::Settings); code != kExitOk) {
         return code;
     }
-    lightingState().shownProfile = profile >= 0 ? profile : device::GetCurrentProfile();
+    lightingState().shownProfile = profile >= 0 ? profile : session.activeProfile();
     if (lightingState().shownProfile < 0) {
         return keyboardFailure("reading the active profile", -1);
     }
-    if (lighting::LoadLighting() != 0) {
-        return keyboardFailure("reading the lighting", -1);
-    }
+    lighting::LoadShownLighting(session.settings());
     // The user colour files, as the window prepares them at start-up.
     lighting::PrepareUserColourFolder();
     return kExitOk;

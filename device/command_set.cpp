@@ -140,6 +140,11 @@ CommandResult WriteMacroArea(std::span<const std::uint8_t> source) {
     return transferChunks(Command::WriteMacroArea, 0, source.size(), nullptr, source.data());
 }
 
+CommandResult ReadMacroAreaAt(std::span<std::uint8_t> destination, std::size_t offset) {
+    return transferChunks(Command::ReadMacroArea, offset, destination.size(), destination.data(),
+                          nullptr);
+}
+
 CommandResult WriteKeyColours(std::span<const std::uint8_t> data, int led, int profile) {
     if (data.size() > kPayloadSize) {
         return CommandResult::NotSent;
@@ -159,6 +164,15 @@ int GetCurrentProfile() {
     if (ReadSettingsBlock(block) != CommandResult::Ok) {
         return -1;
     }
+    return CurrentProfileFrom(block);
+}
+
+int CurrentProfileFrom(const SettingsBlock& block) {
+    AppShared& shared = appShared();
+    const int cached = shared.currentProfile.load();
+    if (cached >= 0 && cached <= 2) {
+        return cached;
+    }
     const int profile = block[kSettingsActiveProfile];
     if (profile > 2) {
         return -1;  // unknown: the cache stays −1
@@ -173,6 +187,13 @@ void SetCurrentProfile(int profile) {
     }
     SettingsBlock block{};
     if (ReadSettingsBlock(block) != CommandResult::Ok) {
+        return;
+    }
+    SetCurrentProfileFrom(block, profile);
+}
+
+void SetCurrentProfileFrom(SettingsBlock block, int profile) {
+    if (profile < 0) {
         return;
     }
     block[kSettingsActiveProfile] = static_cast<std::uint8_t>(profile);

@@ -64,6 +64,9 @@ CommandResult WriteKeyTableBlock(const KeyTable& source, int profile);
 // An area that the 16-bit offset cannot address is not sent (NotSent).
 CommandResult ReadMacroArea(std::span<std::uint8_t> destination);
 CommandResult WriteMacroArea(std::span<const std::uint8_t> source);
+// Part of the macro area: the span's size in bytes from `offset`, in chunks
+// of 56; NotSent past the 16-bit offset.
+CommandResult ReadMacroAreaAt(std::span<std::uint8_t> destination, std::size_t offset);
 
 // Colours of LEDs led, led + 1, … of `profile` (the profile the lighting
 // panel shows): at most 56 bytes at profile × 512 + led × 3.
@@ -74,8 +77,14 @@ CommandResult WriteKeyColours(std::span<const std::uint8_t> data, int led, int p
 // other than 0-2: the byte is the keyboard's, and callers use it as an
 // index).
 int GetCurrentProfile();
+// The same from a settings block the caller has just read: the cache when it
+// holds a profile, else the block's byte (kept in the cache when it is 0-2).
+int CurrentProfileFrom(const SettingsBlock& block);
 // Switches the active profile (a negative one does nothing); the cache
 // follows the keyboard's answer (−1 when the write failed).
 void SetCurrentProfile(int profile);
+// The same with the settings block the caller has just read, changed in
+// its active-profile byte and written back (no second read).
+void SetCurrentProfileFrom(SettingsBlock block, int profile);
 
 }  // namespace tavrinex::device

@@ -55,27 +55,36 @@ void clearEffectList() {
     lightingState().effectList.clear();
 }
 
+void setEffects(const device::SettingsBlock& block) {
+    lightingState().effectList.setSlots(std::span<const std::uint8_t, kEffectSlots>(
+        block.data() + device::kSettingsEffects, kEffectSlots));
+}
+
 // Reads the offered effects; false when the settings block cannot be read.
 bool readEffects() {
     device::SettingsBlock block{};
     if (device::ReadSettingsBlock(block) != device::CommandResult::Ok) {
         return false;
     }
-    lightingState().effectList.setSlots(std::span<const std::uint8_t, kEffectSlots>(
-        block.data() + device::kSettingsEffects, kEffectSlots));
+    setEffects(block);
     return true;
 }
 
-// Reads the three records (the write sequence is already open) and decodes
-// the shown one. A failed read keeps what the reply buffer held.
+// Reads one profile's record (the write sequence is already open). A failed
+// read keeps what the reply buffer held.
+void readRecord(std::size_t profile) {
+    std::array<std::uint8_t, 56> buffer{};
+    static_cast<void>(
+        device::ReadProfileSettings(buffer, 56, static_cast<int>(profile * kProfileRecordSize)));
+    std::copy_n(buffer.begin(), kProfileRecordSize,
+                lightingState().records.begin() +
+                    static_cast<std::ptrdiff_t>(profile * kProfileRecordSize));
+}
+
+// Reads the three records (the write sequence is already open).
 void readRecords() {
-    LightingState& state = lightingState();
     for (std::size_t p = 0; p < static_cast<std::size_t>(kProfileCount); ++p) {
-        std::array<std::uint8_t, 56> buffer{};
-        static_cast<void>(
-            device::ReadProfileSettings(buffer, 56, static_cast<int>(p * kProfileRecordSize)));
-        std::copy_n(buffer.begin(), kProfileRecordSize,
-                    state.records.begin() + static_cast<std::ptrdiff_t>(p * kProfileRecordSize));
+        readRecord(p);
     }
 }
 
@@ -123,6 +132,15 @@ int LoadLighting() {
     static_cast<void>(device::EndDeviceWrite());
     decodeShownRecord();
     return 0;
+}
+
+void LoadShownLighting(const device::SettingsBlock& settings) {
+    clearEffectList();
+    setEffects(settings);
+    static_cast<void>(device::BeginDeviceWrite());
+    readRecord(static_cast<std::size_t>(lightingState().profileIndex()));
+    static_cast<void>(device::EndDeviceWrite());
+    decodeShownRecord();
 }
 
 int LoadLightingAfterAttach() {

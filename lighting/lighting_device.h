@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "device/command_set.h"
 #include "lighting/colour.h"
 
 namespace tavrinex::lighting {
@@ -23,6 +24,10 @@ int LoadLighting();
 // mode list is refilled and its selected mode applied (which sends the
 // whole key colour table) before the records are read.
 int LoadLightingAfterAttach();
+// The command line's load: the offered effects from a settings block the
+// caller has read, and only the shown profile's record (the others are not
+// shown and keep what the state held), read in the same write sequence.
+void LoadShownLighting(const device::SettingsBlock& settings);
 
 // Fills the view's effect list with the names of the offered effects, in
 // list order, and selects the shown effect.

@@ -635,9 +635,9 @@ class TavrinexctlFaults : public Tavrinexctl {
 };
 
 // Reports a command sends before the whole configuration is read: the
-// factory table (7), the settings block twice; then 21 key-table chunks and
+// factory table (7), the settings block once; then 21 key-table chunks and
 // the macro area's header.
-constexpr int kBeforeKeyTables = 9;
+constexpr int kBeforeKeyTables = 8;
 constexpr int kBeforeMacroBody = kBeforeKeyTables + 21 + 1;
 
 TEST_F(TavrinexctlFaults, AFailedStepIsNamedAndNothingAfterItIsWritten) {
@@ -721,7 +721,7 @@ TEST_F(TavrinexctlFaults, ALateAnswerDoesNotShiftTheMacrosReadBack) {
 // offset, attempt and result; without it the failure reads as before.
 TEST_F(TavrinexctlFaults, VerboseLogsTheFailedExchangeOnStderr) {
     const std::string logged =
-        "tavrinexctl: device: command 7 offset 0x0000 length 56 failed at attempt 3: error "
+        "tavrinexctl: device: command 3 offset 0x0000 length 44 failed at attempt 3: error "
         "status (-102)\n";
     const Outcome verbose = faulted("error-status 3 255 0", {"--verbose", "info"});
     EXPECT_EQ(verbose.code, 1);

@@ -1,0 +1,157 @@
+#include "cli/macro_listing.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "app/app_shared.h"
+#include "device/command_set.h"
+#include "model/little_endian.h"
+#include "model/macro_area.h"
+#include "model/macro_area_check.h"
+
+namespace tavrinex::cli {
+namespace {
+
+constexpr std::size_t kReportBytes = 56;
+constexpr std::size_t kMacroHeadSize = 4;
+constexpr std::size_t kEventBytes = 4;
+
+// The macro area with only the parts read so far filled in (the rest
+// zero), read on demand in whole reports.
+class PartialArea {
+  public:
+    explicit PartialArea(std::size_t size) : bytes_(size), read_(size, false) {}
+
+    std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+    // Takes bytes already read from offset 0.
+    void adopt(std::span<const std::uint8_t> head) {
+        const std::size_t count = std::min(head.size(), bytes_.size());
+        std::copy_n(head.begin(), count, bytes_.begin());
+        std::fill_n(read_.begin(), count, true);
+    }
+
+    // Makes [from, to) read: from the first byte not yet read, one report
+    // of up to 56 bytes after the other (bytes past `to` come along free).
+    device::CommandResult ensure(std::size_t from, std::size_t to) {
+        to = std::min(to, bytes_.size());
+        for (std::size_t at = from; at < to;) {
+            if (read_[at]) {
+                ++at;
+                continue;
+            }
+            const std::size_t length = std::min(kReportBytes, bytes_.size() - at);
+            if (const device::CommandResult result =
+                    device::ReadMacroAreaAt(std::span(bytes_).subspan(at, length), at);
+                result != device::CommandResult::Ok) {
+                return result;
+            }
+            std::fill_n(read_.begin() + static_cast<std::ptrdiff_t>(at), length, true);
+            at += length;
+        }
+        return device::CommandResult::Ok;
+    }
+
+  private:
+    std::vector<std::uint8_t> bytes_;
+    std::vector<bool> read_;
+};
+
+MacroListing readFailure(device::CommandResult result) {
+    return {{result, model::ConfigurationStep::ReadMacroArea}, {}};
+}
+
+MacroListing damaged() {
+    return {{device::CommandResult::NoDevice, model::ConfigurationStep::MacroAreaDamaged}, {}};
+}
+
+}  // namespace
+
+MacroListing readMacroListing(const std::function<bool(std::size_t)>& wanted) {
+    using model::getU16;
+    const std::size_t capacity = appShared().macroAreaCapacity.load();
+    // The first report: the header, and as much of the offset table as the
+    // keyboard's area surely holds.
+    std::array<std::uint8_t, kReportBytes> first{};
+    const std::size_t firstLength = capacity > model::kMacroAreaHeaderSize
+                                        ? std::min(kReportBytes, capacity)
+                                        : model::kMacroAreaHeaderSize;
+    if (const device::CommandResult result =
+            device::ReadMacroArea(std::span(first).first(firstLength));
+        result != device::CommandResult::Ok) {
+        return readFailure(result);
+    }
+    if (getU16(first, 0) != model::kMacroAreaMagic) {
+        return {};  // a keyboard that never held macros
+    }
+    // The area's own size field says how far it goes; the keyboard's
+    // capacity bounds it when known.
+    std::size_t size = std::max<std::size_t>(getU16(first, 2), model::kMacroAreaHeaderSize);
+    if (capacity > 0) {
+        size = std::min(size, std::max(capacity, model::kMacroAreaHeaderSize));
+    }
+    PartialArea area(size);
+    area.adopt(std::span(first).first(firstLength));
+
+    // The walk of macroAreaConsistent, reading each part before it is
+    // looked at; it stops reading where the area shows itself damaged.
+    const std::span<const std::uint8_t> bytes = area.bytes();
+    const std::size_t count = getU16(bytes, 4);
+    const std::uint16_t names = getU16(bytes, 6);
+    if (getU16(bytes, 2) != size || count > model::kMaxMacros || names > 1) {
+        return damaged();
+    }
+    std::size_t expected = model::kMacroAreaHeaderSize + 2 * count;
+    if (expected > size) {
+        return damaged();
+    }
+    if (const device::CommandResult result = area.ensure(model::kMacroAreaHeaderSize, expected);
+        result != device::CommandResult::Ok) {
+        return readFailure(result);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t offset = getU16(bytes, model::kMacroAreaHeaderSize + 2 * i);
+        if (offset != expected || offset + kMacroHeadSize > size) {
+            return damaged();
+        }
+        if (const device::CommandResult result = area.ensure(offset, offset + kMacroHeadSize);
+            result != device::CommandResult::Ok) {
+            return readFailure(result);
+        }
+        const std::size_t events = getU16(bytes, offset);
+        const std::size_t nameUnits = bytes[offset + 3];
+        if (events > model::kMaxMacroEvents || (names == 0 && nameUnits != 0) ||
+            nameUnits > model::kMacroNameChars) {
+            return damaged();
+        }
+        const std::size_t nameAt = offset + kMacroHeadSize + kEventBytes * events;
+        expected = nameAt + 2 * nameUnits;
+        if (expected > size) {
+            return damaged();
+        }
+        if (nameUnits > 0 && wanted(i)) {
+            if (const device::CommandResult result = area.ensure(nameAt, expected);
+                result != device::CommandResult::Ok) {
+                return readFailure(result);
+            }
+        }
+    }
+    // The same check as a full read makes: it looks only at the parts read.
+    if (expected != size || !model::macroAreaConsistent(bytes)) {
+        return damaged();
+    }
+    MacroListing listing;
+    listing.macros = model::decodeMacroArea(bytes);
+    for (std::size_t i = 0; i < listing.macros.size(); ++i) {
+        std::u16string& name = listing.macros[i].name;
+        if (!wanted(i)) {
+            name.clear();
+        }
+        // As the configuration image keeps a name: up to its first NUL.
+        name.resize(std::min(name.size(), name.find(u'\0')));
+    }
+    return listing;
+}
+
+}  // namespace tavrinex::cli
