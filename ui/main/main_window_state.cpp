@@ -122,6 +122,10 @@ void CTavrinexDlg::exitApplication() {
     emit exitRequested();
 }
 
+bool CTavrinexDlg::deviceWorkRunning() const {
+    return (attachWorker_ && !attachWorker_->idle()) || (consumerCodes_ && !consumerCodes_->idle());
+}
+
 void CTavrinexDlg::waitForDeviceWork() {
     while ((attachWorker_ && !attachWorker_->idle()) ||
            (consumerCodes_ && !consumerCodes_->idle())) {
