@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     ::setenv("HIDSERV_VIRTUAL_STATE", (folder / "state").c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("LANG", "C", 1);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
 
     QApplication application(argc, argv);
     appPaths() = buildAppPaths(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex");
