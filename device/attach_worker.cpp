@@ -1,5 +1,6 @@
 #include "device/attach_worker.h"
 
+#include <chrono>
 #include <utility>
 
 #include "app/app_shared.h"
@@ -40,8 +41,9 @@ void AttachWorker::handle(std::uint32_t count) {
         window_.hideWindow();
     }
     // The window is ready once its tray icon exists; it says so through
-    // windowReady().
-    if (!worker_.waitUntil([this] { return window_.trayReady(); })) {
+    // windowReady(), which wakes this wait at once. The slow recheck only
+    // serves a window that sets its flag without saying so.
+    if (!worker_.waitUntil([this] { return window_.trayReady(); }, std::chrono::seconds(1))) {
         return;
     }
     window_.setConnectionIcon(count != 0 ? kIconKeyboard : kIconNoKeyboard);

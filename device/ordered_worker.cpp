@@ -23,9 +23,11 @@ bool OrderedWorker::sleepUnlessStopping(std::chrono::milliseconds duration) {
     return !wake_.wait_for(lock, duration, [this] { return stopping_; });
 }
 
-bool OrderedWorker::waitUntil(const std::function<bool()>& ready) {
+bool OrderedWorker::waitUntil(const std::function<bool()>& ready,
+                              std::chrono::milliseconds recheck) {
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this, &ready] { return stopping_ || ready(); });
+    while (!wake_.wait_for(lock, recheck, [this, &ready] { return stopping_ || ready(); })) {
+    }
     return !stopping_;
 }
 

@@ -87,7 +87,7 @@ class BackgroundReadTest : public QObject, private tavrinex::testing::MainWindow
         // the pending mark as it always did.
         QCOMPARE(model::workingImage()->macros.size(), kMacros);
         QVERIFY(!window_->changesPending());
-        QCOMPARE(window_->trayIcon().connectionIcon(), device::kIconKeyboard);
+        QTRY_COMPARE(window_->trayIcon().connectionIcon(), device::kIconKeyboard);
     }
 
     void unplugAndReplugDuringTheReadIsSafe() {
