@@ -1,7 +1,6 @@
 #include "device/attach_worker.h"
 
 #include <chrono>
-#include <thread>
 #include <utility>
 
 #include "app/app_shared.h"
@@ -41,11 +40,11 @@ void AttachWorker::handle(std::uint32_t count) {
         window_.closeEditors();
         window_.hideWindow();
     }
-    // The window is ready once its tray icon exists.
-    while (!window_.trayReady()) {
-        if (!worker_.sleepUnlessStopping(std::chrono::milliseconds(50))) {
-            return;
-        }
+    // The window is ready once its tray icon exists; it says so through
+    // windowReady(), which wakes this wait at once. The slow recheck only
+    // serves a window that sets its flag without saying so.
+    if (!worker_.waitUntil([this] { return window_.trayReady(); }, std::chrono::seconds(1))) {
+        return;
     }
     window_.setConnectionIcon(count != 0 ? kIconKeyboard : kIconNoKeyboard);
     shared.lastDeviceCount.store(count);

@@ -26,15 +26,17 @@ inline constexpr int kIconKeyboardState = 142;  // while the keyboard reports st
 class AttachWindow {
   public:
     virtual ~AttachWindow() = default;
-    // A keyboard arrived: the window reloads the configuration from it.
-    // Waits until the window thread has done so.
+    // A keyboard arrived: the window reloads the configuration from it,
+    // reading the keyboard on the calling thread while the window shows it
+    // is busy. Returns once the window thread has taken in what was read.
     virtual void profileChanged() = 0;
     // The keyboard went: the window closes its editors and dialogs. Waits
     // until the window thread has done so.
     virtual void closeEditors() = 0;
     // Asks the window to open; returns at once.
     virtual void requestOpen() = 0;
-    // The window's ready flag: set once its tray icon exists.
+    // The window's ready flag: set once its tray icon exists; the window
+    // then calls AttachWorker::windowReady().
     virtual bool trayReady() const = 0;
     virtual void hideWindow() = 0;
     // Sets the tray icon and remembers it as the connection's icon.
@@ -58,6 +60,9 @@ class AttachWorker {
     bool idle() const { return worker_.idle(); }
     // Drops what is queued; the event in hand ends at its next wait.
     void stop() { worker_.requestStop(); }
+    // The window became ready (its tray icon exists): an event waiting for
+    // that goes on.
+    void windowReady() { worker_.wake(); }
 
   private:
     void handle(std::uint32_t count);

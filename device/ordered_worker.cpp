@@ -23,6 +23,20 @@ bool OrderedWorker::sleepUnlessStopping(std::chrono::milliseconds duration) {
     return !wake_.wait_for(lock, duration, [this] { return stopping_; });
 }
 
+bool OrderedWorker::waitUntil(const std::function<bool()>& ready,
+                              std::chrono::milliseconds recheck) {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, recheck, [this, &ready] { return stopping_ || ready(); })) {
+    }
+    return !stopping_;
+}
+
+void OrderedWorker::wake() {
+    // Under the lock: a waiter between its check and its wait still hears it.
+    { const std::lock_guard lock(mutex_); }
+    wake_.notify_all();
+}
+
 void OrderedWorker::queue(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);

@@ -32,6 +32,11 @@ class OrderedWorker {
     // Waits up to `duration`, less when the worker is being stopped; false
     // when it is.
     bool sleepUnlessStopping(std::chrono::milliseconds duration);
+    // Waits until `ready` holds, checked now, after every wake() and at
+    // least every `recheck`; false when the worker is being stopped first.
+    bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds recheck);
+    // Has a waitUntil check its condition again (call after making it true).
+    void wake();
 
   private:
     void run();

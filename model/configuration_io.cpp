@@ -127,21 +127,43 @@ bool offerLastSavedState(const std::filesystem::path& scratch) {
 }  // namespace
 
 ConfigurationOutcome ReloadFromKeyboard(bool keepPending) {
+    return InstallKeyboardRead(ReadKeyboardConfiguration(), keepPending);
+}
+
+KeyboardRead ReadKeyboardConfiguration() {
     const std::filesystem::path folder = perUserFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    const std::filesystem::path scratch = scratchFilePath();
-    const ConfigurationOutcome read = ReadImageFromKeyboard(scratch);
+    KeyboardRead read;
+    read.outcome = ReadImageFromKeyboard(scratchFilePath());
+    if (read.outcome.ok()) {
+        // Read back as LoadImageFile would into a discarded working image.
+        const std::optional<std::string> content = platform::readWholeFile(scratchFilePath());
+        const std::span<const std::uint8_t> bytes =
+            content
+                ? std::span(reinterpret_cast<const std::uint8_t*>(content->data()), content->size())
+                : std::span<const std::uint8_t>();
+        (void)loadImageBytes(bytes, read.image);
+    }
+    return read;
+}
+
+ConfigurationOutcome InstallKeyboardRead(KeyboardRead keyboard, bool keepPending) {
+    const ConfigurationOutcome read = keyboard.outcome;
     bool restored = false;
     {
         const LockedImage working = workingImage();
         if (read.step == ConfigurationStep::MacroAreaDamaged) {
-            restored = offerLastSavedState(scratch);
+            restored = offerLastSavedState(scratchFilePath());
         }
         if (!restored) {
             DiscardWorkingImage();
             if (read.ok()) {
-                LoadImageFile(scratch);
+                // What the discard keeps stays: the packed strings and the
+                // recorder's mark.
+                keyboard.image.blob = std::move(working->blob);
+                keyboard.image.recording = working->recording;
+                *working = std::move(keyboard.image);
             } else {
                 BuildEmptyImage(nullptr);
             }

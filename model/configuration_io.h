@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "model/config_image.h"
 #include "model/configuration_outcome.h"
 
 namespace tavrinex::model {
@@ -21,6 +22,19 @@ ConfigurationOutcome ReadImageFromKeyboard(const std::filesystem::path& file);
 // interrupted write) the person is asked whether to write the last saved
 // configuration (the scratch file) back; otherwise the image is empty.
 ConfigurationOutcome ReloadFromKeyboard(bool keepPending);
+
+// ReloadFromKeyboard in two halves, so that the keyboard is read off the
+// window thread. The first reads the keyboard into the scratch file and
+// the file back into an image of its own; it touches neither the working
+// image nor the window, so any thread may run it. The second, on the
+// window thread, makes that image the working image, or asks about
+// damaged macros, and tells the person as ReloadFromKeyboard does.
+struct KeyboardRead {
+    ConfigurationOutcome outcome;
+    ConfigImage image;  // the scratch file read back (when the read succeeded)
+};
+[[nodiscard]] KeyboardRead ReadKeyboardConfiguration();
+ConfigurationOutcome InstallKeyboardRead(KeyboardRead read, bool keepPending);
 
 // Packs the working image into the snapshot and writes it to the keyboard:
 // all three profiles, or only the active one. Caller holds the working lock.

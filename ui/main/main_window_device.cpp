@@ -36,7 +36,18 @@ void CTavrinexDlg::showBank(int bank) {
 }
 
 void CTavrinexDlg::profileChanged() {
-    calls_.runAndWait([this] { profileBar_.onKeyboardArrived(); });
+    if (QThread::currentThread() == thread()) {
+        profileBar_.onKeyboardArrived();
+    } else {
+        // The keyboard is read here, off the window thread, which meanwhile
+        // answers and shows it is busy; what was read is taken in there.
+        calls_.runAndWait([this] { profileBar_.setDeviceBusy(true); });
+        model::KeyboardRead read = model::ReadKeyboardConfiguration();
+        calls_.runAndWait([this, &read] {
+            profileBar_.takeKeyboardRead(std::move(read));
+            profileBar_.setDeviceBusy(false);
+        });
+    }
     // The window comes back, and kept changes are offered, once the worker
     // is free again: a question must not hold up the keyboard's arrival.
     calls_.post([this] { keyboardReturned(); });

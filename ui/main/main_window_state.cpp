@@ -122,9 +122,13 @@ void CTavrinexDlg::exitApplication() {
     emit exitRequested();
 }
 
+bool CTavrinexDlg::deviceWorkRunning() const {
+    return (attachWorker_ && !attachWorker_->idle()) ||
+           (consumerCodes_ && !consumerCodes_->idle()) || profileBar_.deviceBusy();
+}
+
 void CTavrinexDlg::waitForDeviceWork() {
-    while ((attachWorker_ && !attachWorker_->idle()) ||
-           (consumerCodes_ && !consumerCodes_->idle())) {
+    while (deviceWorkRunning()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     QCoreApplication::processEvents();

@@ -73,6 +73,9 @@ void ProfileBar::connectButtons() {
 }
 
 int ProfileBar::selectProfile(int profile) {
+    if (deviceBusy_) {
+        return 0;
+    }
     if (profile >= 3) {
         profile = 0;
     }
@@ -126,6 +129,9 @@ int ProfileBar::selectProfile(int profile) {
 }
 
 void ProfileBar::onProfileButton(int profile) {
+    if (deviceBusy_) {
+        return;
+    }
     lighting::LightingState& state = lighting::lightingState();
     state.shownProfile = profile;
     lighting::LoadLighting();
@@ -206,6 +212,9 @@ void ProfileBar::showBusy(bool on) {
 }
 
 void ProfileBar::onApply() {
+    if (deviceBusy_) {
+        return;
+    }
     showBusy(true);
     QCoreApplication::processEvents();
     if (changesPending_) {
@@ -234,10 +243,13 @@ void ProfileBar::onApply() {
     }
     // The indicator stays a moment, so that an Apply with nothing to write
     // still shows it was done.
-    QTimer::singleShot(100, this, [this] { showBusy(false); });
+    QTimer::singleShot(100, this, [this] { showBusy(deviceBusy_); });
 }
 
 void ProfileBar::onRestoreDefaults() {
+    if (deviceBusy_) {
+        return;
+    }
     const platform::PromptAnswer answer =
         host_.prompts().showMessage({GetText("MAIN_PROMPT_DEFAULT", GetLanguageIndex()), "",
                                      platform::MessageButtons::YesNo, 1, false});
@@ -252,6 +264,9 @@ void ProfileBar::onRestoreDefaults() {
 }
 
 void ProfileBar::onReportRate(int value) {
+    if (deviceBusy_) {
+        return;
+    }
     for (int v = 0; v < 4; ++v) {
         if (CPngButton* b = host_.button(kReportRateIds[v])) {
             b->setChecked(v == value, true);
@@ -261,6 +276,9 @@ void ProfileBar::onReportRate(int value) {
 }
 
 void ProfileBar::showBackupMenu() {
+    if (deviceBusy_) {
+        return;
+    }
     QMenu menu(host_.menuParent());
     const int language = GetLanguageIndex();
     QAction* restore = menu.addAction(QString::fromStdString(GetText("MENU_1", language)));
@@ -317,9 +335,18 @@ void ProfileBar::markActiveProfile() {
     }
 }
 
+void ProfileBar::setDeviceBusy(bool busy) {
+    deviceBusy_ = busy;
+    showBusy(busy);
+}
+
 void ProfileBar::onKeyboardArrived() {
-    // A failed or damaged read is told to the person by the reload itself.
-    (void)model::ReloadFromKeyboard(false);
+    takeKeyboardRead(model::ReadKeyboardConfiguration());
+}
+
+void ProfileBar::takeKeyboardRead(model::KeyboardRead read) {
+    // A failed or damaged read is told to the person by the install itself.
+    (void)model::InstallKeyboardRead(std::move(read), false);
     markActiveProfile();
     lighting::LoadLightingAfterAttach();
     host_.refreshLighting();

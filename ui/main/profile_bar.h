@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "model/configuration_io.h"
 #include "platform/autostart.h"
 #include "ui/main/profile_bar_host.h"
 
@@ -42,6 +43,15 @@ class ProfileBar : public QObject {
     // A keyboard arrived: reloads its configuration and shows its profile,
     // lighting and report rate.
     void onKeyboardArrived();
+    // As onKeyboardArrived with the configuration already read off the
+    // window thread.
+    void takeKeyboardRead(model::KeyboardRead read);
+    // While the configuration is read or written off the window thread the
+    // busy indicator runs, and Apply, the profile buttons, restore defaults,
+    // the report rate and the backup menu are ignored: none may start a
+    // second operation on the keyboard meanwhile.
+    void setDeviceBusy(bool busy);
+    bool deviceBusy() const { return deviceBusy_; }
     // The keyboard went: changes not yet applied are kept aside, because the
     // next arrival reads the keyboard afresh.
     void holdPendingChanges();
@@ -68,6 +78,7 @@ class ProfileBar : public QObject {
 
     ProfileBarHost& host_;
     bool changesPending_ = false;
+    bool deviceBusy_ = false;
     bool askingProfileQuestion_ = false;
     int activeProfile_ = -1;                    // the keyboard's active profile as last shown
     std::unique_ptr<model::ConfigImage> held_;  // changes kept over an unplug

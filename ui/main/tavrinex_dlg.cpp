@@ -104,6 +104,9 @@ bool CTavrinexDlg::onInitDialog() {
     // will open it: the person sees the program and why it has no keyboard.
     calls_.post([this] {
         tray_.start();
+        if (attachWorker_) {
+            attachWorker_->windowReady();
+        }
         if (!appShared().startInTray.load() && device::AttachedKeyboardCount() <= 0) {
             showKeyboardState();
             tray_.showWindow();

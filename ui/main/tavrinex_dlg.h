@@ -163,6 +163,9 @@ class CTavrinexDlg : public CBaseDialog,
 
     // Waits until the attach worker and the tray-icon changes are idle.
     void waitForDeviceWork();
+    // Whether keyboard work is still under way: the attach worker, the
+    // tray-icon changes, or a read or write of the configuration.
+    bool deviceWorkRunning() const;
 
   signals:
     // The window wants the process to end (exit command, "KILL").

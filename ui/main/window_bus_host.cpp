@@ -6,6 +6,11 @@
 namespace tavrinex::ui {
 
 std::string CTavrinexDlg::busyReason(bool changing) const {
+    // A read or write of the whole configuration runs off the window thread:
+    // a call beside it would interleave its reports with that one's.
+    if (profileBar_.deviceBusy()) {
+        return "it is reading or writing the keyboard's configuration; try again when it is done";
+    }
     // A dialog or editor works on the same images as a call and may hold
     // parts of them while it waits for the person: nothing runs beside it.
     if (keyEditor_ != nullptr && keyEditor_->openCount() > 0) {
