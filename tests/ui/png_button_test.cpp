@@ -97,7 +97,6 @@ class PngButtonTest : public QObject {
     void hoverFollowsThePointer();
     void missingStatePictureDrawsNothing();
     void colourFrameReplacesThePicture();
-    void litKeyLooksTheSameWhenItsFaceIsKept();
     void captionTakesTheColourOfTheChosenState();
     void doubleClickCountsAsTwoClicks();
     void drawCallbackReportsNormalPictureAndMayRedrawNeighbours();
@@ -370,58 +369,6 @@ void PngButtonTest::colourFrameReplacesThePicture() {
     QVERIFY(framed.pixel(10, 8) != qRgb(255, 0, 0));
     button.setColourFrame(QColor(255, 0, 0), false);
     QCOMPARE(render(button).pixel(10, 8), qRgb(0, 0, 255));
-}
-
-// A lit key's face is kept after its second drawing and blitted from then
-// on: every drawing shows the same pixels, a kept face never outlives a
-// change of picture, and only a key whose pictures cover it draws without
-// the window behind it.
-void PngButtonTest::litKeyLooksTheSameWhenItsFaceIsKept() {
-    QWidget parent;
-    CPngButton button(&parent);
-    button.resize(30, 20);
-    const StateSet& s = states();
-    button.setImagesAndSource(6, 6, s.normal, s.over, s.down, s.disabled, s.checked);
-    const QImage unlit = render(button);
-    QVERIFY(!button.testAttribute(Qt::WA_OpaquePaintEvent));
-    const QColor colour(200, 40, 90);
-    button.setColourDisplay(colour);
-    QVERIFY(button.testAttribute(Qt::WA_OpaquePaintEvent));
-    const QImage first = render(button);  // drawn directly
-    QVERIFY(first != unlit);
-    QCOMPARE(first.pixel(10, 14), colour.rgb());  // the bar along the bottom
-    QCOMPARE(render(button), first);              // kept
-    QCOMPARE(render(button), first);              // from the kept face
-    // Another colour and back: the kept face of the first again.
-    button.setColourDisplay(QColor(0, 255, 0));
-    QVERIFY(render(button) != first);
-    button.setColourDisplay(colour);
-    QCOMPARE(render(button), first);
-
-    // Other pictures under the same light: their own face, as a button
-    // that never drew with the first pictures shows it.
-    const SkinImage other = coordinatePicture(kCheckedTag + 5);
-    button.setImagesAndSource(6, 6, other, other, other, other, other);
-    CPngButton fresh(&parent);
-    fresh.resize(30, 20);
-    fresh.setImagesAndSource(6, 6, other, other, other, other, other);
-    fresh.setColourDisplay(colour);
-    const QImage expected = render(fresh);
-    QVERIFY(expected != first);
-    for (int i = 0; i < 3; ++i) {
-        QCOMPARE(render(button), expected);
-    }
-
-    // A key that its pictures do not cover keeps the window behind it.
-    button.setImagesAndSource(6, 6, s.normal, s.over, nullptr, s.disabled, s.checked);
-    QVERIFY(!button.testAttribute(Qt::WA_OpaquePaintEvent));
-    button.setImagesAndSource(240, 240, s.normal, s.over, s.down, s.disabled, s.checked);
-    QVERIFY(!button.testAttribute(Qt::WA_OpaquePaintEvent));
-    button.setImagesAndSource(6, 6, s.normal, s.over, s.down, s.disabled, s.checked);
-    QVERIFY(button.testAttribute(Qt::WA_OpaquePaintEvent));
-    button.setColourDisplay(std::nullopt);
-    QVERIFY(!button.testAttribute(Qt::WA_OpaquePaintEvent));
-    QCOMPARE(render(button), unlit);
 }
 
 void PngButtonTest::captionTakesTheColourOfTheChosenState() {

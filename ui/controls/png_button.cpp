@@ -1,10 +1,8 @@
 #include "ui/controls/png_button.h"
 
-#include <QCache>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QFontMetrics>
-#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPen>
@@ -41,74 +39,6 @@ int truncateToInt(double value) {
 }
 
 enum ColourIndex { kNormal, kOver, kDown, kDisabled, kChecked };
-
-// A key face under a light: the part of a state picture a button shows, and
-// the light's colour.
-struct LitFaceKey {
-    qint64 picture = 0;  // QPixmap::cacheKey(): the picture's pixels
-    QPoint source;
-    QSize size;
-    QRgb colour = 0;
-
-    bool operator==(const LitFaceKey& other) const {
-        return picture == other.picture && source == other.source && size == other.size &&
-               colour == other.colour;
-    }
-};
-
-size_t qHash(const LitFaceKey& key, size_t seed = 0) {
-    return qHashMulti(seed, key.picture, key.source.x(), key.source.y(), key.size.width(),
-                      key.size.height(), key.colour);
-}
-
-// Lit key faces drawn once and blitted afterwards: the preview's effects
-// that cycle through a table of colours bring the same few faces back again
-// and again. A face is kept from its second use on, so that effects whose
-// colours never repeat cost no more than drawing the face directly. Window
-// thread only.
-class LitFaceCache {
-  public:
-    // The kept face, or null after noting that this one was asked for;
-    // `seenBefore` tells whether it was asked for before (and is worth
-    // keeping).
-    const QPixmap* find(const LitFaceKey& key, bool& seenBefore) {
-        if (const QPixmap* face = faces_.object(key)) {
-            seenBefore = true;
-            return face;
-        }
-        seenBefore = seenOnce_.contains(key);
-        if (!seenBefore) {
-            if (seenOnce_.size() >= kSeenLimit) {
-                seenOnce_.clear();
-            }
-            seenOnce_.insert(key, 0);
-        }
-        return nullptr;
-    }
-    const QPixmap* keep(const LitFaceKey& key, QPixmap face) {
-        seenOnce_.remove(key);
-        const int cost = std::max(1, face.width() * face.height() * 4 / 1024);
-        auto* kept = new QPixmap(std::move(face));
-        return faces_.insert(key, kept, cost) ? kept : nullptr;
-    }
-
-  private:
-    static constexpr qsizetype kSeenLimit = 8192;
-    static constexpr qsizetype kCostLimitKb = 8 * 1024;
-    QCache<LitFaceKey, QPixmap> faces_{kCostLimitKb};
-    QHash<LitFaceKey, char> seenOnce_;
-};
-
-LitFaceCache& litFaces() {
-    static LitFaceCache cache;
-    return cache;
-}
-
-// Whether a state picture fills the button's whole rectangle with opaque
-// pixels (then nothing behind the button needs drawing).
-bool fillsRect(const SkinImage& image, const QRect& source) {
-    return image && !image->isNull() && !image->hasAlphaChannel() && image->rect().contains(source);
-}
 
 }  // namespace
 
@@ -185,7 +115,6 @@ void CPngButton::setStateImages(SkinImage normal, SkinImage over, SkinImage down
     images_ = Images{std::move(normal), std::move(over), std::move(down), std::move(disabled),
                      std::move(checked)};
     clearMouseStates();
-    updateOpaque();
     redraw();
 }
 
@@ -196,7 +125,6 @@ void CPngButton::setCheckImages(SkinImage unchecked, SkinImage checked, bool use
     usePair_ = usePair;
     pairCheckedValue_ = pairChecked;
     clearMouseStates();
-    updateOpaque();
     redraw();
 }
 
@@ -210,7 +138,6 @@ void CPngButton::setChecked(bool checked, bool repaint) {
 void CPngButton::setColourFrame(const QColor& colour, bool on) {
     frameColour_ = colour;
     frameOn_ = on;
-    updateOpaque();
     redraw();
 }
 
@@ -225,46 +152,10 @@ bool CPngButton::setColourDisplay(std::optional<QColor> colour, bool draw) {
         return false;
     }
     lightColour_ = colour;
-    updateOpaque();
     if (draw) {
         update();
     }
     return true;
-}
-
-QRect CPngButton::sourceRect() const {
-    return QRect(source_.x() - 1, source_.y() - 1, width(), height());
-}
-
-void CPngButton::updateOpaque() {
-    // A lit key is drawn over and over by the preview: when every picture
-    // it may show covers it, the window behind it is not drawn first. Unlit
-    // buttons keep the ordinary drawing, background first.
-    bool opaque = lightColour_.has_value() && !frameOn_;
-    if (opaque) {
-        const QRect source = sourceRect();
-        const SkinImage* shown[] = {&images_.normal,   &images_.over,    &images_.down,
-                                    &images_.disabled, &images_.checked, &pairUnchecked_,
-                                    &pairChecked_};
-        constexpr std::size_t kDisabledPicture = 3;
-        constexpr std::size_t kFirstPairPicture = 5;
-        for (std::size_t i = 0; i < std::size(shown) && opaque; ++i) {
-            // The pair replaces every picture but the disabled one.
-            const bool used = usePair_ ? (i == kDisabledPicture || i >= kFirstPairPicture)
-                                       : i < kFirstPairPicture;
-            if (used) {
-                opaque = fillsRect(*shown[i], source);
-            }
-        }
-    }
-    if (testAttribute(Qt::WA_OpaquePaintEvent) != opaque) {
-        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-    }
-}
-
-void CPngButton::resizeEvent(QResizeEvent* event) {
-    QAbstractButton::resizeEvent(event);
-    updateOpaque();
 }
 
 void CPngButton::setTextStyle(bool showText, int pointSize, const QString& faceName,
@@ -412,20 +303,15 @@ void CPngButton::paintEvent(QPaintEvent* /*event*/) {
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
-            drawLight(painter);
-        } else if (const QPixmap* face = litFace(image)) {
-            painter.drawPixmap(QPoint(0, 0), *face);
-        } else {
-            if (image && !image->isNull()) {
-                // QPainter clips the source rectangle to the picture, so a
-                // button that reaches past the picture's edge draws only what
-                // is there.
-                painter.drawPixmap(QPoint(0, 0), *image, sourceRect());
-            }
-            drawLight(painter);
+        } else if (image && !image->isNull()) {
+            // QPainter clips the source rectangle to the picture, so a button
+            // that reaches past the picture's edge draws only what is there.
+            painter.drawPixmap(QPoint(0, 0), *image,
+                               QRect(source_.x() - 1, source_.y() - 1, width(), height()));
         }
         current_ = image;
         currentState_ = state;
+        drawLight(painter);
         if (state == ImageState::Disabled && disabledShade_) {
             painter.fillRect(rect(), *disabledShade_);
         }
@@ -438,29 +324,6 @@ void CPngButton::paintEvent(QPaintEvent* /*event*/) {
         drawCallback_(this, image == images_.normal);
     }
     --paintDepth;
-}
-
-const QPixmap* CPngButton::litFace(const SkinImage& image) const {
-    const QRect source = sourceRect();
-    if (!lightColour_ || !fillsRect(image, source)) {
-        return nullptr;
-    }
-    const LitFaceKey key{image->cacheKey(), source.topLeft(), source.size(), lightColour_->rgb()};
-    LitFaceCache& cache = litFaces();
-    bool seenBefore = false;
-    if (const QPixmap* face = cache.find(key, seenBefore)) {
-        return face;
-    }
-    if (!seenBefore) {
-        return nullptr;  // first use: drawn directly
-    }
-    QPixmap face(source.size());
-    {
-        QPainter painter(&face);
-        painter.drawPixmap(QPoint(0, 0), *image, source);
-        drawLight(painter);
-    }
-    return cache.keep(key, std::move(face));
 }
 
 void CPngButton::drawCaption(QPainter& painter, lighting::Colour colour) {

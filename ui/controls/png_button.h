@@ -139,7 +139,6 @@ class CPngButton : public QAbstractButton {
     void leaveEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     struct Images {
@@ -153,14 +152,6 @@ class CPngButton : public QAbstractButton {
     void drawCaption(QPainter& painter, lighting::Colour colour);
     void drawFocusMark(QPainter& painter) const;
     void drawLight(QPainter& painter) const;
-    // The part of a state picture the button shows.
-    QRect sourceRect() const;
-    // The state picture's face under the light, kept from its second use
-    // on; null when it is drawn directly.
-    const QPixmap* litFace(const SkinImage& image) const;
-    // A lit button whose pictures cover it draws opaquely: the window
-    // behind it is not drawn first.
-    void updateOpaque();
     void showTooltipNow();
 
     Images images_;

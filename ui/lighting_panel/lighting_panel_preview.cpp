@@ -64,8 +64,7 @@ void LightingPanel::previewTick() {
     // keys_ does. The keys whose colour changed are drawn together: one
     // request for the rectangle they cover in their window, as one request
     // per key makes the window merge a region of a hundred rectangles every
-    // tick, which costs more than the drawing itself. A lit key draws
-    // opaquely, so the window's background under the keys is not drawn.
+    // tick, which costs several times the drawing itself.
     QWidget* window = nullptr;
     QRect changed;
     for (std::size_t i = 0; i < keys_.size(); ++i) {
