@@ -599,6 +599,26 @@ class LightingPanelTest : public QObject, private tavrinex::testing::MainWindowF
         QVERIFY(allKeysDark());
     }
 
+    void thePreviewTimerRunsOnlyWhileThePanelIsOpen() {
+        // Shown with the panel closed: no timer wakes the window.
+        QVERIFY(window_->isVisible());
+        QVERIFY(!panel().isOpen());
+        QVERIFY(!window_->previewTimerActive());
+        openPanel();
+        QVERIFY(window_->previewTimerActive());
+        click(panel::kToggle);
+        QVERIFY(!panel().isOpen());
+        QVERIFY(!window_->previewTimerActive());
+        // The panel open in the lighting read from the keyboard again.
+        lighting::writePanelOpenSetting(true);
+        reload();
+        QVERIFY(panel().isOpen());
+        QVERIFY(window_->previewTimerActive());
+        lighting::writePanelOpenSetting(false);
+        reload();
+        QVERIFY(!window_->previewTimerActive());
+    }
+
     void previewLoad() {
         const int span = qEnvironmentVariableIntValue("TAVRINEX_PANEL_MEASURE");
         if (span <= 0) {

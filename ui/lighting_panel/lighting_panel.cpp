@@ -286,6 +286,7 @@ void LightingPanel::showToggle() {
     if (auto* toggle = controlAs<SkinPicture>(panel::kToggle)) {
         toggle->setSelected(isOpen());
     }
+    emit openShown(isOpen());
 }
 
 void LightingPanel::showControlsOf(int code) {

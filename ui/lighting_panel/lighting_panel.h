@@ -59,6 +59,12 @@ class LightingPanel : public QObject, public lighting::LightingView {
     // The labels' texts in language `languageIndex`.
     void applyLanguage(int languageIndex);
 
+  signals:
+    // The panel was shown open or closed (after opening, closing and each
+    // refresh from the lighting state).
+    void openShown(bool open);
+
+  public:
     // lighting::LightingView
     void clearEffectList() override;
     void addEffectName(const std::string& name) override;

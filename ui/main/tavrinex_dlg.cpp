@@ -75,6 +75,8 @@ bool CTavrinexDlg::onInitDialog() {
     placeOtherControls();
     lightingPanel_ = std::make_unique<LightingPanel>(std::make_unique<WindowPanelHost>(*this));
     lightingPanel_->setUp();
+    connect(lightingPanel_.get(), &LightingPanel::openShown, this,
+            [this] { setPreviewRunning(isVisible() && !isMinimized()); });
     connectButtons();
     keyboardMap_.connectButtons();
     profileBar_.connectButtons();
@@ -113,7 +115,7 @@ bool CTavrinexDlg::onInitDialog() {
         }
     });
     applyLanguage(GetLanguageIndex());
-    previewTimer_.start(100);
+    setPreviewRunning(isVisible() && !isMinimized());
     return true;
 }
 
@@ -234,9 +236,12 @@ void CTavrinexDlg::changeEvent(QEvent* event) {
 void CTavrinexDlg::setPreviewRunning(bool running) {
     // Hidden or minimised, the window does no preview work at all: no timer,
     // no tick. The preview's phases live on and carry on when it is back.
+    // With the lighting panel closed there is nothing to animate either, so
+    // the timer runs only while the panel is open on a window on screen.
     if (lightingPanel_) {
         lightingPanel_->setActive(running);
     }
+    running = running && lightingPanel_ && lightingPanel_->isOpen();
     if (!running) {
         previewTimer_.stop();
     } else if (!previewTimer_.isActive()) {
@@ -322,13 +327,11 @@ void CTavrinexDlg::reloadLighting() {
 }
 
 void CTavrinexDlg::onPreviewTimer() {
-    if (!isVisible() || isMinimized()) {
-        setPreviewRunning(false);  // started before the window was shown
+    if (!isVisible() || isMinimized() || !lightingPanel_ || !lightingPanel_->isOpen()) {
+        setPreviewRunning(isVisible() && !isMinimized());  // out of sight, or closed
         return;
     }
-    if (lightingPanel_) {
-        lightingPanel_->previewTick();
-    }
+    lightingPanel_->previewTick();
     previewTimer_.start(lighting::kPreviewPeriodMs);
 }
 
