@@ -182,7 +182,7 @@ ConfigurationOutcome InstallKeyboardRead(KeyboardRead keyboard, bool keepPending
     return read;
 }
 
-ConfigurationOutcome MakeSnapshotAndWrite(bool allProfiles) {
+void MakeSnapshot() {
     const LockedImage working = workingImage();
     const LockedImage packed = snapshotImage();
     ConfigImage& source = *working;
@@ -199,36 +199,45 @@ ConfigurationOutcome MakeSnapshotAndWrite(bool allProfiles) {
     updateFileHeader(
         std::span<std::uint8_t, kFileHeaderSize>(snapshot.head.data(), kFileHeaderSize),
         snapshot.macros.size(), snapshot.stringBytes);
+}
+
+ConfigurationOutcome MakeSnapshotAndWrite(bool allProfiles) {
+    MakeSnapshot();
     return writeConfiguration(allProfiles);
 }
 
-ConfigurationOutcome writeConfiguration(bool allProfiles) {
+PreparedWrite PrepareWrite(bool allProfiles) {
     const LockedImage packed = snapshotImage();
     const ConfigImage& snapshot = *packed;
     const MacroAreaSizes sizes = macroAreaSize(snapshot.macros);
     const std::size_t capacity = appShared().macroAreaCapacity.load();
-    const int language = GetLanguageIndex();
+    PreparedWrite write;
     if (capacity < sizes.withoutNames) {
-        showTextMessage(GetText("EXTRA_MACRO_TOO_LONG", language), true);
-        return {device::CommandResult::NoDevice, ConfigurationStep::MacroCapacity};
+        showTextMessage(GetText("EXTRA_MACRO_TOO_LONG", GetLanguageIndex()), true);
+        write.refused = {device::CommandResult::NoDevice, ConfigurationStep::MacroCapacity};
+        return write;
     }
-    const bool names = capacity >= sizes.withNames;
-    std::vector<std::uint8_t> area(names ? sizes.withNames : sizes.withoutNames);
-    encodeMacroArea(snapshot.macros, area, names);
+    write.names = capacity >= sizes.withNames;
+    write.area.resize(write.names ? sizes.withNames : sizes.withoutNames);
+    encodeMacroArea(snapshot.macros, write.area, write.names);
 
-    std::vector<int> profiles;
     if (allProfiles) {
-        profiles = {0, 1, 2};
+        write.profiles = {0, 1, 2};
     } else if (const int current = device::GetCurrentProfile(); current >= 0 && current <= 2) {
-        profiles = {current};
+        write.profiles = {current};
     }
     const KeyTable defaults = defaultKeyTable();
-    std::vector<device::KeyTable> tables;
-    for (int profile : profiles) {
-        tables.push_back(
+    for (int profile : write.profiles) {
+        write.tables.push_back(
             buildKeyTable(snapshot.profileBlock(profile), defaults, &macroIndexFromId));
     }
+    return write;
+}
 
+ConfigurationOutcome PerformWrite(const PreparedWrite& write) {
+    if (!write.refused.ok()) {
+        return write.refused;
+    }
     // Every step counts: the first that fails is the outcome and nothing
     // after it is sent, but an opened sequence is always closed.
     if (const device::CommandResult begun = device::BeginDeviceWrite();
@@ -236,23 +245,37 @@ ConfigurationOutcome writeConfiguration(bool allProfiles) {
         return {begun, ConfigurationStep::BeginWrite};
     }
     ConfigurationOutcome outcome;
-    if (const device::CommandResult result = device::WriteMacroArea(area);
+    if (const device::CommandResult result = device::WriteMacroArea(write.area);
         result != device::CommandResult::Ok) {
         outcome = {result, ConfigurationStep::WriteMacroArea};
     }
-    for (std::size_t i = 0; outcome.ok() && i < profiles.size(); ++i) {
-        if (const device::CommandResult result = device::WriteKeyTableBlock(tables[i], profiles[i]);
+    for (std::size_t i = 0; outcome.ok() && i < write.profiles.size(); ++i) {
+        if (const device::CommandResult result =
+                device::WriteKeyTableBlock(write.tables[i], write.profiles[i]);
             result != device::CommandResult::Ok) {
-            outcome = {result, ConfigurationStep::WriteKeyTable, profiles[i]};
+            outcome = {result, ConfigurationStep::WriteKeyTable, write.profiles[i]};
         }
     }
     if (const device::CommandResult ended = device::EndDeviceWrite();
         ended != device::CommandResult::Ok && outcome.ok()) {
         outcome = {ended, ConfigurationStep::EndWrite};
     }
-    if (outcome.ok() && !names) {
-        showTextMessage(GetText("EXTRA_PROFILE_SPACE_TIGHT", language), true);
+    return outcome;
+}
+
+void TellWriteDone(const PreparedWrite& write, const ConfigurationOutcome& outcome) {
+    if (outcome.ok() && !write.names) {
+        showTextMessage(GetText("EXTRA_PROFILE_SPACE_TIGHT", GetLanguageIndex()), true);
     }
+}
+
+ConfigurationOutcome writeConfiguration(bool allProfiles) {
+    const PreparedWrite write = PrepareWrite(allProfiles);
+    if (!write.refused.ok()) {
+        return write.refused;
+    }
+    const ConfigurationOutcome outcome = PerformWrite(write);
+    TellWriteDone(write, outcome);
     return outcome;
 }
 

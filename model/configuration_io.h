@@ -1,8 +1,11 @@
 #pragma once
 // The configuration between the keyboard and the configuration image.
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
+#include "device/command_set.h"
 #include "model/config_image.h"
 #include "model/configuration_outcome.h"
 
@@ -39,6 +42,28 @@ ConfigurationOutcome InstallKeyboardRead(KeyboardRead read, bool keepPending);
 // Packs the working image into the snapshot and writes it to the keyboard:
 // all three profiles, or only the active one. Caller holds the working lock.
 ConfigurationOutcome MakeSnapshotAndWrite(bool allProfiles);
+
+// MakeSnapshotAndWrite in parts, so that the keyboard is written off the
+// window thread: the window thread packs the snapshot and prepares what is
+// sent (telling the person when the macros do not fit at all), any thread
+// sends it, and the window thread tells the person what followed.
+struct PreparedWrite {
+    // Set when nothing may be sent: the macros do not fit the keyboard.
+    ConfigurationOutcome refused;
+    bool names = true;  // the macro names fit beside the macros
+    std::vector<std::uint8_t> area;
+    std::vector<int> profiles;
+    std::vector<device::KeyTable> tables;  // one for each of `profiles`
+};
+// Packs the working image into the snapshot. Caller holds the working lock.
+void MakeSnapshot();
+// Encodes the snapshot for all three profiles, or only the active one.
+[[nodiscard]] PreparedWrite PrepareWrite(bool allProfiles);
+// Sends a prepared write between the opening and closing commands of a
+// write sequence; touches no image, so any thread may run it.
+[[nodiscard]] ConfigurationOutcome PerformWrite(const PreparedWrite& write);
+// After the write: says when the macros went without their names.
+void TellWriteDone(const PreparedWrite& write, const ConfigurationOutcome& outcome);
 
 // Writes the snapshot image to the keyboard: the macro area (with names
 // when they fit) and the key tables, between the opening and closing

@@ -139,6 +139,20 @@ platform::FileCheck saveImageFileChecked(const std::filesystem::path& file, bool
     return writeFile(file, serializeImageFile(image));
 }
 
+std::vector<std::uint8_t> workingImageBytes() {
+    const LockedImage locked = workingImageHeldByCaller();
+    ConfigImage& image = *locked;
+    if (!image.hasHeader) {
+        buildEmptyHeaderBlock(image);
+    }
+    return serializeImageFile(image);
+}
+
+platform::FileCheck writeImageBytes(const std::filesystem::path& file,
+                                    const std::vector<std::uint8_t>& bytes) {
+    return writeFile(file, bytes);
+}
+
 int SaveImageFile(const std::filesystem::path& file, bool takeLock) {
     return saveImageFileChecked(file, takeLock).ok() ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <vector>
 
 #include "model/config_image.h"
 #include "platform/file_target.h"
@@ -44,6 +45,13 @@ int SaveImageFile(const std::filesystem::path& file, bool takeLock);
 platform::FileCheck saveImageFileChecked(const std::filesystem::path& file, bool takeLock);
 // As SaveImageFile for the scratch file, only if the scratch file exists.
 int SaveScratchFile(bool takeLock);
+// SaveImageFile in two halves, so that the file is written off the window
+// thread: the working image's bytes (a header block made when missing;
+// caller holds the working lock), then writing them as SaveImageFile does
+// (any thread).
+[[nodiscard]] std::vector<std::uint8_t> workingImageBytes();
+platform::FileCheck writeImageBytes(const std::filesystem::path& file,
+                                    const std::vector<std::uint8_t>& bytes);
 
 // Checks a file before a restore: 1 valid; 0 missing, not a regular file
 // (a FIFO is never waited on) or invalid (an invalid header shows

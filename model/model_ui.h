@@ -2,6 +2,7 @@
 // What the configuration model needs of the main window. The window
 // implements these; tests implement them to watch the model.
 
+#include <functional>
 #include <string>
 
 #include "platform/prompts.h"
@@ -24,6 +25,25 @@ class PendingChanges {
     virtual ~PendingChanges() = default;
     virtual void setChangesPending(bool pending) = 0;
 };
+
+// Runs device traffic and file writes off the window thread: `work` runs on
+// another thread while the caller's thread keeps answering, and run returns
+// once it has. `work` touches no image the window uses; what it produces is
+// read by the caller after run returns.
+class BackgroundWork {
+  public:
+    virtual ~BackgroundWork() = default;
+    virtual void run(const std::function<void()>& work) = 0;
+};
+
+// Runs `work` through `background`, or right here without one.
+inline void runWork(BackgroundWork* background, const std::function<void()>& work) {
+    if (background != nullptr) {
+        background->run(work);
+    } else {
+        work();
+    }
+}
 
 struct ModelUi {
     platform::Prompts* prompts = nullptr;

@@ -1,6 +1,9 @@
 #include "model/profile_files.h"
 
+#include <filesystem>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "app/language_texts.h"
 #include "model/config_image.h"
@@ -30,7 +33,7 @@ std::string profileFileFilter(int language) {
            GetText("ALL_FILES_FILTER", language) + " (*.*)|*.*||";
 }
 
-void BackupProfiles() {
+void BackupProfiles(BackgroundWork* background) {
     platform::Prompts* prompts = modelUi().prompts;
     if (prompts == nullptr) {
         return;
@@ -50,16 +53,18 @@ void BackupProfiles() {
     }
     // A missing folder, no permission, a full disk: the backup does not
     // exist, and the person must know it.
-    bool saved = false;
+    std::vector<std::uint8_t> bytes;
     {
         const LockedImage image = workingImage();
-        saved = saveImageFileChecked(*file, false).ok();
+        bytes = workingImageBytes();
     }
+    bool saved = false;
+    runWork(background, [&] { saved = writeImageBytes(*file, bytes).ok(); });
     showTextMessage(platform::formatText(
         GetText(saved ? "BACKUP_DONE" : "PROFILE_SAVE_FAILED", language), file->string()));
 }
 
-void RestoreProfiles() {
+void RestoreProfiles(BackgroundWork* background) {
     platform::Prompts* prompts = modelUi().prompts;
     if (prompts == nullptr) {
         return;
@@ -82,15 +87,30 @@ void RestoreProfiles() {
              platform::MessageButtons::YesNo, 1, false}) != platform::PromptAnswer::Yes) {
         return;
     }
-    ConfigurationOutcome written;
+    const std::filesystem::path scratchFile = scratchFilePath();
+    std::optional<std::vector<std::uint8_t>> scratch;
+    PreparedWrite write;
     {
         const LockedImage image = workingImage();
         DiscardWorkingImage();
         LoadImageFile(*file);
-        SaveScratchFile(false);
-        written = MakeSnapshotAndWrite(true);
+        // The scratch file follows the restored image when there is one.
+        std::error_code error;
+        if (std::filesystem::exists(scratchFile, error)) {
+            scratch = workingImageBytes();
+        }
+        MakeSnapshot();
+        write = PrepareWrite(true);
         refreshKeyButtons();
     }
+    ConfigurationOutcome written;
+    runWork(background, [&] {
+        if (scratch) {
+            (void)writeImageBytes(scratchFile, *scratch);
+        }
+        written = PerformWrite(write);
+    });
+    TellWriteDone(write, written);
     // What could not be written stays pending, so Apply can write it again.
     if (PendingChanges* pending = modelUi().pending) {
         pending->setChangesPending(!written.ok());

@@ -42,6 +42,9 @@ void CTavrinexDlg::profileChanged() {
         // The keyboard is read here, off the window thread, which meanwhile
         // answers and shows it is busy; what was read is taken in there.
         calls_.runAndWait([this] { profileBar_.setDeviceBusy(true); });
+        // A write handed off before (Apply, restore) ends first: the
+        // keyboard sees the operations in the order they were asked for.
+        profileBar_.waitForBackgroundWork();
         model::KeyboardRead read = model::ReadKeyboardConfiguration();
         calls_.runAndWait([this, &read] {
             profileBar_.takeKeyboardRead(std::move(read));

@@ -2,6 +2,7 @@
 // sequence.
 #include <QApplication>
 #include <QThread>
+#include <QTimer>
 
 #include <mutex>
 
@@ -17,6 +18,12 @@
 #include "ui/main/tavrinex_dlg.h"
 
 namespace tavrinex::ui {
+namespace {
+
+// How often an exit asked for during a write looks whether it has ended.
+constexpr int kExitRetryMs = 20;
+
+}  // namespace
 
 void CTavrinexDlg::showMessageText(const std::string& text) {
     const auto show = [this, text] {
@@ -89,6 +96,11 @@ bool CTavrinexDlg::settlePendingChangesBeforeExit() {
 }
 
 void CTavrinexDlg::exitWithoutQuestions(int signal) {
+    if (profileBar_.writing()) {
+        // The write in hand ends first and says how it went.
+        QTimer::singleShot(kExitRetryMs, this, [this, signal] { exitWithoutQuestions(signal); });
+        return;
+    }
     if (changesPending()) {
         platform::diagnose("window: signal " + std::to_string(signal) +
                            " ends the program; the changes not yet applied are dropped");
@@ -98,6 +110,13 @@ void CTavrinexDlg::exitWithoutQuestions(int signal) {
 }
 
 void CTavrinexDlg::exitApplication() {
+    if (profileBar_.writing()) {
+        // An exit asked for while the keyboard is written (the window still
+        // answers) follows once the write has ended and its outcome was
+        // told: a failed one keeps the changes pending and the exit asks.
+        QTimer::singleShot(kExitRetryMs, this, [this] { exitApplication(); });
+        return;
+    }
     if (!settlePendingChangesBeforeExit()) {
         return;
     }

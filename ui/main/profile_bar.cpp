@@ -2,10 +2,16 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QMenu>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <filesystem>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "app/app_shared.h"
 #include "app/language_texts.h"
@@ -20,6 +26,7 @@
 #include "model/key_button_marks.h"
 #include "model/profile_files.h"
 #include "platform/autostart.h"
+#include "platform/diagnostics.h"
 #include "platform/paths.h"
 #include "platform/prompts.h"
 #include "platform/text_format.h"
@@ -73,7 +80,7 @@ void ProfileBar::connectButtons() {
 }
 
 int ProfileBar::selectProfile(int profile) {
-    if (deviceBusy_) {
+    if (deviceBusy()) {
         return 0;
     }
     if (profile >= 3) {
@@ -129,7 +136,7 @@ int ProfileBar::selectProfile(int profile) {
 }
 
 void ProfileBar::onProfileButton(int profile) {
-    if (deviceBusy_) {
+    if (deviceBusy()) {
         return;
     }
     lighting::LightingState& state = lighting::lightingState();
@@ -212,42 +219,85 @@ void ProfileBar::showBusy(bool on) {
 }
 
 void ProfileBar::onApply() {
-    if (deviceBusy_) {
+    if (deviceBusy()) {
         return;
     }
     showBusy(true);
     QCoreApplication::processEvents();
     if (changesPending_) {
-        bool saved = true;
-        model::ConfigurationOutcome written;
+        // The window thread packs what is written; the keyboard and the
+        // scratch file are written on the bar's thread meanwhile.
+        const std::filesystem::path scratch = model::scratchFilePath();
+        model::PreparedWrite write;
+        std::vector<std::uint8_t> scratchBytes;
         {
             const model::LockedImage image = model::workingImage();
-            written = model::MakeSnapshotAndWrite(false);
-            // The scratch file is what the keyboard holds (a discard reads it
-            // back): it follows only a write that succeeded, and is made when
-            // it is missing (a first read that failed left none).
-            if (written.ok()) {
-                saved = model::SaveImageFile(model::scratchFilePath(), false) != 0;
-            }
+            model::MakeSnapshot();
+            write = model::PrepareWrite(false);
+            scratchBytes = model::workingImageBytes();
         }
-        // Whether the changes still wait depends on the keyboard alone.
-        setChangesPending(!written.ok());
+        changedDuringWrite_ = false;
+        model::ConfigurationOutcome written;
+        bool saved = true;
+        run([&] {
+            written = model::PerformWrite(write);
+            // The scratch file is what the keyboard holds (a discard reads
+            // it back): it follows only a write that succeeded, and is made
+            // when it is missing (a first read that failed left none).
+            if (written.ok()) {
+                saved = model::writeImageBytes(scratch, scratchBytes).ok();
+            }
+        });
+        model::TellWriteDone(write, written);
+        // Whether the changes still wait depends on the keyboard alone, and
+        // on a change made while it was written.
+        setChangesPending(!written.ok() || changedDuringWrite_);
         // A failed write keeps the changes pending and says which step failed.
         model::showWriteFailure(written);
         if (!saved) {
             host_.prompts().showMessage(
                 {platform::formatText(GetText("PROFILE_SAVE_FAILED", GetLanguageIndex()),
-                                      model::scratchFilePath().string()),
+                                      scratch.string()),
                  "", platform::MessageButtons::Ok, 0, false});
         }
     }
     // The indicator stays a moment, so that an Apply with nothing to write
     // still shows it was done.
-    QTimer::singleShot(100, this, [this] { showBusy(deviceBusy_); });
+    QTimer::singleShot(100, this, [this] { showBusy(deviceBusy()); });
+}
+
+void ProfileBar::run(const std::function<void()>& work) {
+    if (QThread::currentThread() != thread() || writing_) {
+        work();
+        return;
+    }
+    writing_ = true;
+    showBusy(true);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    QEventLoop loop;
+    connect(this, &ProfileBar::backgroundWorkEnded, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    worker_.queue([this, &work, ended] {
+        work();
+        ended->store(true);
+        emit backgroundWorkEnded();
+    });
+    // The window answers meanwhile; the busy state refuses a second
+    // operation on the keyboard.
+    loop.exec();
+    if (!ended->load()) {
+        // The program is quitting (every event loop was told to end): the
+        // work in hand still ends, and its outcome is still taken in.
+        platform::diagnose(
+            "window: the program ends while the keyboard is written; "
+            "waiting for the write to end");
+    }
+    // Also waits out the job's last step (the signal), before the loop goes.
+    worker_.waitIdle();
+    writing_ = false;
 }
 
 void ProfileBar::onRestoreDefaults() {
-    if (deviceBusy_) {
+    if (deviceBusy()) {
         return;
     }
     const platform::PromptAnswer answer =
@@ -264,7 +314,7 @@ void ProfileBar::onRestoreDefaults() {
 }
 
 void ProfileBar::onReportRate(int value) {
-    if (deviceBusy_) {
+    if (deviceBusy()) {
         return;
     }
     for (int v = 0; v < 4; ++v) {
@@ -276,7 +326,7 @@ void ProfileBar::onReportRate(int value) {
 }
 
 void ProfileBar::showBackupMenu() {
-    if (deviceBusy_) {
+    if (deviceBusy()) {
         return;
     }
     QMenu menu(host_.menuParent());
@@ -310,11 +360,16 @@ void ProfileBar::switchStartAtLogin(const platform::AutostartFolders& folders, b
 }
 
 void ProfileBar::runMenuCommand(int command) {
-    if (command == kCommandBackup) {
-        model::BackupProfiles();
-    } else if (command == kCommandRestore) {
-        model::RestoreProfiles();
+    if (deviceBusy()) {
+        return;
     }
+    // The files and the keyboard are written off the window thread.
+    if (command == kCommandBackup) {
+        model::BackupProfiles(this);
+    } else if (command == kCommandRestore) {
+        model::RestoreProfiles(this);
+    }
+    showBusy(deviceBusy());
 }
 
 void ProfileBar::markActiveProfile() {
@@ -337,7 +392,7 @@ void ProfileBar::markActiveProfile() {
 
 void ProfileBar::setDeviceBusy(bool busy) {
     deviceBusy_ = busy;
-    showBusy(busy);
+    showBusy(deviceBusy());
 }
 
 void ProfileBar::onKeyboardArrived() {
@@ -400,6 +455,9 @@ void ProfileBar::offerHeldChanges() {
 }
 
 void ProfileBar::setChangesPending(bool pending) {
+    if (pending && writing_) {
+        changedDuringWrite_ = true;  // not in what is being written
+    }
     changesPending_ = pending;
     if (CPngButton* apply = host_.button(id::kApply)) {
         apply->setEnabled(pending);

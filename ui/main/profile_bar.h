@@ -7,7 +7,9 @@
 
 #include <memory>
 
+#include "device/ordered_worker.h"
 #include "model/configuration_io.h"
+#include "model/model_ui.h"
 #include "platform/autostart.h"
 #include "ui/main/profile_bar_host.h"
 
@@ -17,7 +19,7 @@ struct ConfigImage;
 
 namespace tavrinex::ui {
 
-class ProfileBar : public QObject {
+class ProfileBar : public QObject, public model::BackgroundWork {
     Q_OBJECT
 
   public:
@@ -30,6 +32,8 @@ class ProfileBar : public QObject {
     // 1 when the profile was selected, 0 when refused.
     int selectProfile(int profile);
     void onProfileButton(int profile);
+    // Writes the pending changes to the keyboard off the window thread and
+    // returns once the outcome was taken in (the window answers meanwhile).
     void onApply();
     void onRestoreDefaults();
     void onReportRate(int value);
@@ -51,7 +55,17 @@ class ProfileBar : public QObject {
     // the report rate and the backup menu are ignored: none may start a
     // second operation on the keyboard meanwhile.
     void setDeviceBusy(bool busy);
-    bool deviceBusy() const { return deviceBusy_; }
+    bool deviceBusy() const { return deviceBusy_ || writing_; }
+    // Work handed to run (Apply, backup, restore) runs.
+    bool writing() const { return writing_; }
+    // Runs `work` (device traffic, file writes) on the bar's own ordered
+    // thread while the window keeps answering, busy as for a read; returns
+    // once it has run. On another thread, or inside another such run, it
+    // runs right there.
+    void run(const std::function<void()>& work) override;
+    // Waits until the work handed to run has ended (any thread but the
+    // window's: the work never waits for the window).
+    void waitForBackgroundWork() { worker_.waitIdle(); }
     // The keyboard went: changes not yet applied are kept aside, because the
     // next arrival reads the keyboard afresh.
     void holdPendingChanges();
@@ -69,6 +83,8 @@ class ProfileBar : public QObject {
   signals:
     // The keyboard's active profile, as the bar now marks it, changed.
     void activeProfileMarked(int profile);
+    // Work handed to run ended (queued from the bar's thread).
+    void backgroundWorkEnded();
 
   private:
     void showBusy(bool on);
@@ -78,13 +94,17 @@ class ProfileBar : public QObject {
 
     ProfileBarHost& host_;
     bool changesPending_ = false;
-    bool deviceBusy_ = false;
+    bool deviceBusy_ = false;  // a read after attach runs
+    bool writing_ = false;     // work handed to run runs
+    bool changedDuringWrite_ = false;
     bool askingProfileQuestion_ = false;
     int activeProfile_ = -1;                    // the keyboard's active profile as last shown
     std::unique_ptr<model::ConfigImage> held_;  // changes kept over an unplug
     int heldProfile_ = -1;
     int busyFrame_ = 0;
     QTimer busyTimer_;  // the busy indicator's frames
+    // Last: it ends (finishing the work in hand) before the rest goes.
+    device::OrderedWorker worker_;
 };
 
 }  // namespace tavrinex::ui
