@@ -13,6 +13,7 @@
 
 #include "app/language_texts.h"
 #include "device/attach_worker.h"
+#include "device/hidserv_binding.h"
 #include "hidserv/hidserv_virtual.h"
 #include "model/config_image.h"
 #include "model/macro_area.h"
@@ -49,6 +50,13 @@ class BackgroundWriteTest : public QObject, private tavrinex::testing::MainWindo
         keyboard_->readArea(which, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         return bytes;
     }
+    // The virtual keyboard answers after `microseconds` per report.
+    static void setLatency(std::uint32_t microseconds) {
+        const auto set = reinterpret_cast<decltype(&HidServVirtual_SetLatencyUs)>(
+            device::hidServSymbol("HidServVirtual_SetLatencyUs"));
+        QVERIFY(set != nullptr);
+        QCOMPARE(set(microseconds), 1);
+    }
     // Runs `during` on the window thread once the write has started.
     void whileWriting(std::function<void()> during) {
         auto* timer = new QTimer(this);
@@ -76,10 +84,10 @@ class BackgroundWriteTest : public QObject, private tavrinex::testing::MainWindo
         QTRY_VERIFY(!window_->deviceWorkRunning());
         changeTheConfiguration();
         window_->setChangesPending(true);
-        qputenv("HIDSERV_VIRTUAL_LATENCY_US", "1000");
+        setLatency(1000);
     }
     void cleanup() {
-        qunsetenv("HIDSERV_VIRTUAL_LATENCY_US");
+        setLatency(0);
         keyboard_->injectFaultAfter(HIDSERV_FAULT_NONE, 0, 0, 0);
         closeWindow();
     }
