@@ -5,7 +5,8 @@
 // longest time the window could not repaint, move or react to the pointer.
 // Reported for the start (from the window's initialisation until the
 // configuration read after attach is done, and the time to tray-ready) and
-// for Apply of the whole configuration. Runs offscreen in a private home.
+// for Apply of the whole configuration, a backup and a restore. Runs
+// offscreen in a private home.
 #include <stdlib.h>
 #include <unistd.h>
 #include <QApplication>
@@ -92,6 +93,10 @@ std::vector<std::uint8_t> fullMacroArea(std::size_t capacity) {
     return area;
 }
 
+// The profile menu's commands.
+constexpr int kMenuRestore = 32776;
+constexpr int kMenuBackup = 32777;
+
 // Runs the event loop until `done` holds.
 void spinUntil(const std::function<bool()>& done) {
     while (!done()) {
@@ -177,6 +182,25 @@ int main(int argc, char** argv) {
         spinUntil([&] { return !window->deviceWorkRunning() && !window->changesPending(); });
         const double applyMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         std::printf("%-28s %9.1f ms %9.1f ms\n", "Apply", probe.stop(), applyMs);
+
+        // Backup writes a file; restore writes the file's configuration to
+        // the keyboard (the window's menu commands, answered by script).
+        const std::filesystem::path backup = folder / "bench.fwc";
+        const auto timed = [&](const char* name, int command) {
+            probe.start();
+            clock.restart();
+            window->profileBar().runMenuCommand(command);
+            spinUntil([&] { return !window->deviceWorkRunning(); });
+            const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            std::printf("%-28s %9.1f ms %9.1f ms\n", name, probe.stop(), ms);
+        };
+        prompts.answerFile(backup);
+        prompts.answerMessage(platform::PromptAnswer::Ok);  // "saved"
+        timed("backup", kMenuBackup);
+        prompts.answerFile(backup);
+        prompts.answerMessage(platform::PromptAnswer::Yes);  // replace all three profiles
+        prompts.answerMessage(platform::PromptAnswer::Ok);   // "restored"
+        timed("restore", kMenuRestore);
         std::fflush(stdout);
 
         model::modelUi() = {};
