@@ -412,13 +412,19 @@ bool CPngButton::drawLitFace(QPainter& painter, const SkinImage& image) {
         facePainter.end();
         faceOf_ = image;
         faceSource_ = source;
+        litFace_ = QImage();
     }
-    if (litFace_.size() != faceImage_.size() || litFace_.format() != faceImage_.format()) {
-        litFace_ = QImage(faceImage_.size(), faceImage_.format());
-    }
+    // A key redrawn in the colour it already shows (its neighbour changed)
+    // draws the tinted face it kept.
     QColor tint = *lightColour_;
     tint.setAlpha(kLightAlpha);
-    screenTinted(faceImage_, litFace_, cap, tint.rgba());
+    if (litFace_.isNull() || litTint_ != tint.rgba()) {
+        if (litFace_.size() != faceImage_.size()) {
+            litFace_ = QImage(faceImage_.size(), faceImage_.format());
+        }
+        screenTinted(faceImage_, litFace_, cap, tint.rgba());
+        litTint_ = tint.rgba();
+    }
     painter.drawImage(QPoint(0, 0), litFace_);
     return true;
 }

@@ -191,11 +191,12 @@ class CPngButton : public QAbstractButton {
     DrawCallback drawCallback_;
     SkinImage current_;
     // The untinted face of the lit key and the picture, and rectangle of
-    // it, it was cut from; and the tinted copy drawn.
+    // it, it was cut from; the tinted copy drawn and its tint.
     QImage faceImage_;
     SkinImage faceOf_;
     QRect faceSource_;
     QImage litFace_;
+    QRgb litTint_ = 0;
     ImageState currentState_ = ImageState::Normal;
 };
 
