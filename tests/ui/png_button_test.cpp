@@ -2,11 +2,15 @@
 // state shows, which rectangle of it, the caption rules, mouse handling.
 #include <QApplication>
 #include <QCursor>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "ui/controls/layout_file.h"
 #include "ui/controls/placement.h"
 #include "ui/controls/png_button.h"
+#include "ui/controls/screen_tint.h"
 #include "ui/controls/skin_colour_button.h"
 
 using tavrinex::testing::TempFolder;
@@ -107,6 +112,9 @@ class PngButtonTest : public QObject {
     void captionLineOriginFollowsAlignment();
     void captionFontFollowsTheStyle();
     void colourAndFlagConversions();
+    void screenTintMatchesQtsScreenFill_data();
+    void screenTintMatchesQtsScreenFill();
+    void litKeyLooksAsTintedByQtAndFollowsItsFace();
 };
 
 void PngButtonTest::layoutValuesReadLikeScanf_data() {
@@ -609,6 +617,112 @@ void PngButtonTest::colourAndFlagConversions() {
              int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic));
     QCOMPARE(captionTextFlags(Qt::AlignLeft | Qt::AlignBottom),
              int(Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine | Qt::TextShowMnemonic));
+}
+
+namespace {
+
+// Every channel value at least once, in varied combinations.
+QImage everyValuePicture(QImage::Format format) {
+    QImage image(64, 40, format);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int i = y * image.width() + x;
+            image.setPixel(x, y, qRgb(i & 0xFF, (i * 7 + 3) & 0xFF, (i * 13 + y) & 0xFF));
+        }
+    }
+    return image;
+}
+
+// The largest difference of any channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+// What Qt's own Screen fill makes of `image` in `area`.
+QImage qtScreenFill(const QImage& image, const QRect& area, const QColor& colour) {
+    QImage expected = image.copy();
+    QPainter painter(&expected);
+    painter.setCompositionMode(QPainter::CompositionMode_Screen);
+    painter.fillRect(area, colour);
+    return expected;
+}
+
+}  // namespace
+
+void PngButtonTest::screenTintMatchesQtsScreenFill_data() {
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QRect>("area");
+    const QRect inner(3, 3, 51, 30);
+    QTest::newRow("red, key alpha") << QImage::Format_RGB32 << QColor(255, 0, 0, 110) << inner;
+    QTest::newRow("odd colour") << QImage::Format_RGB32 << QColor(17, 200, 99, 110) << inner;
+    QTest::newRow("white, opaque") << QImage::Format_RGB32 << QColor(255, 255, 255) << inner;
+    QTest::newRow("premultiplied picture")
+        << QImage::Format_ARGB32_Premultiplied << QColor(40, 90, 250, 110) << inner;
+    QTest::newRow("area past the edge, clipped")
+        << QImage::Format_RGB32 << QColor(128, 64, 32, 200) << QRect(-5, 30, 200, 40);
+    QTest::newRow("no area: a copy") << QImage::Format_RGB32 << QColor(255, 0, 0, 110) << QRect();
+}
+
+void PngButtonTest::screenTintMatchesQtsScreenFill() {
+    QFETCH(QImage::Format, format);
+    QFETCH(QColor, colour);
+    QFETCH(QRect, area);
+    const QImage picture = everyValuePicture(format);
+    QImage tinted(picture.size(), picture.format());
+    tinted.fill(Qt::black);
+    screenTinted(picture, tinted, area, colour.rgba());
+    QVERIFY(largestDifference(tinted, qtScreenFill(picture, area, colour)) <= 1);
+    // Outside the area the picture is copied as it is.
+    const QRect inside = area.intersected(picture.rect());
+    for (const QPoint p : {QPoint(0, 0), QPoint(63, 39), QPoint(63, 0)}) {
+        if (!inside.contains(p)) {
+            QCOMPARE(tinted.pixel(p), picture.pixel(p));
+        }
+    }
+}
+
+void PngButtonTest::litKeyLooksAsTintedByQtAndFollowsItsFace() {
+    QWidget parent;
+    CPngButton button(&parent);
+    button.resize(40, 30);
+    button.setImagesAndSource(11, 6, coordinatePicture(kNormalTag), coordinatePicture(kOverTag),
+                              nullptr, nullptr, nullptr);
+    const QColor light(30, 160, 220);
+    button.setColourDisplay(light);
+    // The face as drawn by Qt: the picture's rectangle, the Screen tint
+    // over the cap, the colour's bar along its bottom.
+    const auto expectedFor = [&](int tag) {
+        QImage face = coordinatePicture(tag)
+                          ->toImage()
+                          .convertToFormat(QImage::Format_RGB32)
+                          .copy(10, 5, 40, 30);
+        QColor tint = light;
+        tint.setAlpha(CPngButton::kLightAlpha);
+        face = qtScreenFill(face, QRect(3, 3, 34, 24), tint);
+        QPainter painter(&face);
+        painter.fillRect(QRect(6, 23, 28, 3), light);
+        return face;
+    };
+    QVERIFY(largestDifference(render(button), expectedFor(kNormalTag)) <= 1);
+    // A new face (hover's picture, another source point) is tinted afresh.
+    button.setStateImages(coordinatePicture(kOverTag), nullptr, nullptr, nullptr, nullptr);
+    QVERIFY(largestDifference(render(button), expectedFor(kOverTag)) <= 1);
+    button.setColourDisplay(std::nullopt);
+    QCOMPARE(render(button), coordinatePicture(kOverTag)
+                                 ->toImage()
+                                 .convertToFormat(QImage::Format_RGB32)
+                                 .copy(10, 5, 40, 30));
 }
 
 int main(int argc, char** argv) {

@@ -13,6 +13,7 @@
 #include <limits>
 #include <utility>
 
+#include "ui/controls/screen_tint.h"
 #include "ui/controls/skin_colour_button.h"
 
 namespace tavrinex::ui {
@@ -303,15 +304,23 @@ void CPngButton::paintEvent(QPaintEvent* /*event*/) {
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
+            drawLight(painter, true);
         } else if (image && !image->isNull()) {
-            // QPainter clips the source rectangle to the picture, so a button
-            // that reaches past the picture's edge draws only what is there.
-            painter.drawPixmap(QPoint(0, 0), *image,
-                               QRect(source_.x() - 1, source_.y() - 1, width(), height()));
+            if (!drawLitFace(painter, image)) {
+                // QPainter clips the source rectangle to the picture, so a
+                // button that reaches past the picture's edge draws only what
+                // is there.
+                painter.drawPixmap(QPoint(0, 0), *image,
+                                   QRect(source_.x() - 1, source_.y() - 1, width(), height()));
+                drawLight(painter, true);
+            } else {
+                drawLight(painter, false);
+            }
+        } else {
+            drawLight(painter, true);
         }
         current_ = image;
         currentState_ = state;
-        drawLight(painter);
         if (state == ImageState::Disabled && disabledShade_) {
             painter.fillRect(rect(), *disabledShade_);
         }
@@ -375,24 +384,71 @@ void CPngButton::drawFocusMark(QPainter& painter) const {
     painter.restore();
 }
 
-void CPngButton::drawLight(QPainter& painter) const {
+QRect CPngButton::lightCap() const {
+    const QRect cap = rect().adjusted(3, 3, -3, -3);
+    if (cap.width() < 4 || cap.height() < 4) {
+        return {};
+    }
+    return cap;
+}
+
+bool CPngButton::drawLitFace(QPainter& painter, const SkinImage& image) {
+    const QRect cap = lightCap();
+    const QRect source(source_.x() - 1, source_.y() - 1, width(), height());
+    // Only a face the picture covers completely and opaquely, drawn at its
+    // own resolution, is the same when tinted here as on the screen.
+    if (!lightColour_ || cap.isEmpty() || image->hasAlphaChannel() ||
+        image->devicePixelRatio() != 1.0 || devicePixelRatioF() != 1.0 ||
+        !image->rect().contains(source)) {
+        faceImage_ = {};
+        faceOf_.reset();
+        litFace_ = QImage();
+        return false;
+    }
+    if (faceOf_ != image || faceImage_.size() != size() || faceSource_ != source) {
+        faceImage_ = QImage(size(), QImage::Format_RGB32);
+        QPainter facePainter(&faceImage_);
+        facePainter.drawPixmap(QPoint(0, 0), *image, source);
+        facePainter.end();
+        faceOf_ = image;
+        faceSource_ = source;
+        litFace_ = QImage();
+    }
+    // A key redrawn in the colour it already shows (its neighbour changed)
+    // draws the tinted face it kept.
+    QColor tint = *lightColour_;
+    tint.setAlpha(kLightAlpha);
+    if (litFace_.isNull() || litTint_ != tint.rgba()) {
+        if (litFace_.size() != faceImage_.size()) {
+            litFace_ = QImage(faceImage_.size(), faceImage_.format());
+        }
+        screenTinted(faceImage_, litFace_, cap, tint.rgba());
+        litTint_ = tint.rgba();
+    }
+    painter.drawImage(QPoint(0, 0), litFace_);
+    return true;
+}
+
+void CPngButton::drawLight(QPainter& painter, bool tintCap) const {
     if (!lightColour_) {
         return;
     }
     // Plain rectangles without antialiasing: the lighting preview redraws
     // every key twenty times a second.
-    const QRect cap = rect().adjusted(3, 3, -3, -3);
-    if (cap.width() < 4 || cap.height() < 4) {
+    const QRect cap = lightCap();
+    if (cap.isEmpty()) {
         return;
     }
-    const QPainter::CompositionMode mode = painter.compositionMode();
-    // Screen lifts the dark keycap towards the colour and leaves the light
-    // legend light.
-    QColor tint = *lightColour_;
-    tint.setAlpha(110);
-    painter.setCompositionMode(QPainter::CompositionMode_Screen);
-    painter.fillRect(cap, tint);
-    painter.setCompositionMode(mode);
+    if (tintCap) {
+        const QPainter::CompositionMode mode = painter.compositionMode();
+        // Screen lifts the dark keycap towards the colour and leaves the
+        // light legend light.
+        QColor tint = *lightColour_;
+        tint.setAlpha(kLightAlpha);
+        painter.setCompositionMode(QPainter::CompositionMode_Screen);
+        painter.fillRect(cap, tint);
+        painter.setCompositionMode(mode);
+    }
     // The exact colour, in a bar along the bottom edge.
     const int barHeight = std::clamp(cap.height() / 8, 2, 4);
     painter.fillRect(QRect(cap.left() + 3, cap.bottom() - barHeight, cap.width() - 6, barHeight),

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
 #include <QPixmap>
 #include <QRect>
 #include <QSize>
@@ -70,6 +71,8 @@ class CPngButton : public QAbstractButton {
     static constexpr int kTooltipDelayMs = 300;
     // Longest caption drawn, in UTF-16 code units.
     static constexpr int kMaxCaptionLength = 259;
+    // The alpha of the light's tint over the keycap.
+    static constexpr int kLightAlpha = 110;
 
     explicit CPngButton(QWidget* parent = nullptr);
     ~CPngButton() override;
@@ -151,7 +154,15 @@ class CPngButton : public QAbstractButton {
     void startHover();
     void drawCaption(QPainter& painter, lighting::Colour colour);
     void drawFocusMark(QPainter& painter) const;
-    void drawLight(QPainter& painter) const;
+    // The rectangle the light tints, or an empty one on a button too small.
+    QRect lightCap() const;
+    // Draws the face of a lit key already tinted, from a copy of its face
+    // kept until its picture or size changes; false (nothing drawn) where
+    // the face is not one the tint can be made on beforehand.
+    bool drawLitFace(QPainter& painter, const SkinImage& image);
+    // The light over the drawn face: the tint unless `tintCap` is false
+    // (the face came tinted), then the bar.
+    void drawLight(QPainter& painter, bool tintCap) const;
     void showTooltipNow();
 
     Images images_;
@@ -179,6 +190,13 @@ class CPngButton : public QAbstractButton {
     QTimer tooltipTimer_;
     DrawCallback drawCallback_;
     SkinImage current_;
+    // The untinted face of the lit key and the picture, and rectangle of
+    // it, it was cut from; the tinted copy drawn and its tint.
+    QImage faceImage_;
+    SkinImage faceOf_;
+    QRect faceSource_;
+    QImage litFace_;
+    QRgb litTint_ = 0;
     ImageState currentState_ = ImageState::Normal;
 };
 
