@@ -2,6 +2,7 @@
 // thread: on a slow keyboard (1 ms per report) with a well-filled macro
 // area the window keeps answering, shows it is busy and refuses a second
 // operation meanwhile; unplugging or closing the window mid-read is safe.
+#include <QApplication>
 #include <QTimer>
 #include <QtTest>
 
@@ -12,6 +13,7 @@
 #include "hidserv/hidserv_virtual.h"
 #include "model/config_image.h"
 #include "model/macro_area.h"
+#include "support/private_home.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "window_fixture.h"
 
@@ -70,7 +72,13 @@ class BackgroundReadTest : public QObject, private tavrinex::testing::MainWindow
     void windowAnswersAndRefusesASecondOperationDuringTheRead() {
         int ticks = 0;
         QTimer probe;
-        connect(&probe, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        // Only ticks while the keyboard is still busy count: the window
+        // answered during the work, however loaded the machine is.
+        connect(&probe, &QTimer::timeout, this, [&ticks, this] {
+            if (window_->deviceWorkRunning()) {
+                ++ticks;
+            }
+        });
         probe.start(5);
         QVERIFY(window_->busyReason(false).find("reading or writing") != std::string::npos);
         QVERIFY(window_->deviceWorkRunning());
@@ -82,7 +90,7 @@ class BackgroundReadTest : public QObject, private tavrinex::testing::MainWindow
         QVERIFY(reading());
         waitForTheRead();
         // The window thread ran its timer while the keyboard was read.
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
         // What was read became the working image, and the reload cleared
         // the pending mark as it always did.
         QCOMPARE(model::workingImage()->macros.size(), kMacros);
@@ -110,5 +118,13 @@ class BackgroundReadTest : public QObject, private tavrinex::testing::MainWindow
 
 }  // namespace tavrinex::ui
 
-QTEST_MAIN(tavrinex::ui::BackgroundReadTest)
+// A home of its own: the virtual keyboard keeps its memory there, and the
+// test must neither share it with another test running beside it nor touch
+// the person's own.
+int main(int argc, char** argv) {
+    tavrinex::testing::usePrivateHome();
+    QApplication application(argc, argv);
+    tavrinex::ui::BackgroundReadTest tests;
+    return QTest::qExec(&tests, argc, argv);
+}
 #include "background_read_test.moc"

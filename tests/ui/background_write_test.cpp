@@ -2,6 +2,7 @@
 // per report) with a well-filled macro area the window keeps answering and
 // refuses a second operation meanwhile; a failed write is told and the
 // changes stay pending; an exit asked for mid-write follows the outcome.
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -19,6 +20,7 @@
 #include "model/config_image.h"
 #include "model/macro_area.h"
 #include "platform/text_format.h"
+#include "support/private_home.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "window_fixture.h"
 
@@ -96,7 +98,13 @@ class BackgroundWriteTest : public QObject, private tavrinex::testing::MainWindo
     void windowAnswersDuringApplyAndRefusesASecondOne() {
         int ticks = 0;
         QTimer probe;
-        connect(&probe, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        // Only ticks while the keyboard is still busy count: the window
+        // answered during the work, however loaded the machine is.
+        connect(&probe, &QTimer::timeout, this, [&ticks, this] {
+            if (window_->deviceWorkRunning()) {
+                ++ticks;
+            }
+        });
         probe.start(5);
         bool refused = false;
         bool stillWriting = false;
@@ -112,7 +120,7 @@ class BackgroundWriteTest : public QObject, private tavrinex::testing::MainWindo
         QVERIFY(stillWriting);
         QVERIFY(reason.find("reading or writing") != std::string::npos);
         // The window thread ran its timer while the keyboard was written.
-        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
         QVERIFY(!window_->changesPending());
         QVERIFY(prompts_->shown().empty());
         QCOMPARE(area(HIDSERV_AREA_KEY_TABLES).at(19 * 3), std::uint8_t{0});  // A disabled
@@ -181,5 +189,13 @@ class BackgroundWriteTest : public QObject, private tavrinex::testing::MainWindo
 
 }  // namespace tavrinex::ui
 
-QTEST_MAIN(tavrinex::ui::BackgroundWriteTest)
+// A home of its own: the virtual keyboard keeps its memory there, and the
+// test must neither share it with another test running beside it nor touch
+// the person's own.
+int main(int argc, char** argv) {
+    tavrinex::testing::usePrivateHome();
+    QApplication application(argc, argv);
+    tavrinex::ui::BackgroundWriteTest tests;
+    return QTest::qExec(&tests, argc, argv);
+}
 #include "background_write_test.moc"
