@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/attach_worker.h"
+#include "device/hidserv_binding.h"
 #include "hidserv/hidserv_virtual.h"
 #include "model/config_image.h"
 #include "model/macro_area.h"
@@ -45,6 +46,13 @@ class BackgroundReadTest : public QObject, private tavrinex::testing::MainWindow
                                       static_cast<std::uint32_t>(area.size())),
                  1);
     }
+    // The virtual keyboard answers after `microseconds` per report.
+    static void setLatency(std::uint32_t microseconds) {
+        const auto set = reinterpret_cast<decltype(&HidServVirtual_SetLatencyUs)>(
+            device::hidServSymbol("HidServVirtual_SetLatencyUs"));
+        QVERIFY(set != nullptr);
+        QCOMPARE(set(microseconds), 1);
+    }
     bool reading() const { return !window_->busyReason(false).empty(); }
     void waitForTheRead() {
         QTRY_VERIFY_WITH_TIMEOUT(!window_->deviceWorkRunning(), 30000);
@@ -60,6 +68,7 @@ class BackgroundReadTest : public QObject, private tavrinex::testing::MainWindow
         qputenv("HIDSERV_VIRTUAL_LATENCY_US", "1000");
         openWindow();
         fillMacroArea();
+        setLatency(1000);  // also on the keyboard already running
         window_->setKeyEditor(&editor_);
         QVERIFY(window_->initDialog());
         QTRY_VERIFY_WITH_TIMEOUT(reading(), 10000);
@@ -67,6 +76,7 @@ class BackgroundReadTest : public QObject, private tavrinex::testing::MainWindow
     void cleanup() {
         closeWindow();
         qunsetenv("HIDSERV_VIRTUAL_LATENCY_US");
+        setLatency(0);
     }
 
     void windowAnswersAndRefusesASecondOperationDuringTheRead() {
