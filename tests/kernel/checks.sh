@@ -10,6 +10,9 @@ R=/run/kstage            # gadget command FIFOs, acks, LED files
 W=/tmp/kstage            # state files, command outputs
 mkdir -p "$R" "$W" /run/user/0 && chmod 700 /run/user/0
 export XDG_RUNTIME_DIR=/run/user/0 HOME=/root XDG_CONFIG_HOME=/root/.config XDG_DATA_HOME=/root/.local/share
+# A program under test that dies of a fault prints its call stack
+# ("crash-frame" lines, resolved by scripts/test-kernel on the host).
+[ -e "$T/libcrash-trace.so" ] && export LD_PRELOAD="$T/libcrash-trace.so"
 PASSED=0
 FAILED=0
 at() { cut -d' ' -f1 /proc/uptime; }
@@ -196,7 +199,8 @@ check_hotplug() {
     elif [ "$rc" = 1 ] || [ "$rc" = 3 ]; then
       pass "replug-during-write (exit $rc $((t1 - tu)) ms after the unplug: $(tail -1 "$W/long.out"))"
     else
-      fail replug-during-write "exit $rc, expected 1 or 3: $(tail -2 "$W/long.out" | tr '\n' ' ')"
+      fail replug-during-write "exit $rc, expected 1 or 3: $(grep -v '^crash-frame' "$W/long.out" | tail -2 | tr '\n' ' ')"
+      grep '^crash-' "$W/long.out"
     fi
   fi
   gcmd g1 "latency 0"
