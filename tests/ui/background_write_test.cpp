@@ -2,6 +2,7 @@
 // per report) with a well-filled macro area the window keeps answering and
 // refuses a second operation meanwhile; a failed write is told and the
 // changes stay pending; an exit asked for mid-write follows the outcome.
+// The profile manager's Apply reads the keyboard the same way.
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "model/macro_area.h"
 #include "platform/text_format.h"
 #include "support/private_home.h"
+#include "ui/editors/profile_dialog.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "window_fixture.h"
 
@@ -125,6 +127,39 @@ class BackgroundWriteTest : public QObject, private tavrinex::testing::MainWindo
         QVERIFY(prompts_->shown().empty());
         QCOMPARE(area(HIDSERV_AREA_KEY_TABLES).at(19 * 3), std::uint8_t{0});  // A disabled
         QCOMPARE(model::workingImage()->macros.size(), std::size_t{40});
+    }
+
+    // The profile manager's Apply switches the profile and reads the whole
+    // configuration back off the window thread: the window answers, the
+    // dialog takes neither a second Apply nor Cancel until the read is in.
+    void profileManagerApplyReadsWhileTheWindowAnswers() {
+        window_->onApply();  // the keyboard now holds a macro area worth reading
+        CTavrinex_DlgProfile dialog(*window_, *prompts_);
+        dialog.open();
+        dialog.list()->setItemChecked(2, true);
+        int ticks = 0;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&ticks, this] {
+            if (window_->profileBar().writing()) {
+                ++ticks;
+            }
+        });
+        probe.start(5);
+        bool secondApplyRefused = false;
+        bool stillOpenAfterCancel = false;
+        whileWriting([&] {
+            secondApplyRefused = !dialog.onApply();
+            dialog.onCancel();
+            stillOpenAfterCancel = dialog.isVisible();
+        });
+        QVERIFY(dialog.onApply());
+        QVERIFY(secondApplyRefused);
+        QVERIFY(stillOpenAfterCancel);
+        QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
+        QCOMPARE(area(HIDSERV_AREA_SETTINGS).at(10), std::uint8_t{2});
+        QCOMPARE(model::workingImage()->macros.size(), std::size_t{40});
+        QVERIFY(!window_->changesPending());
+        QVERIFY(prompts_->shown().empty());
     }
 
     // A change made while the keyboard is written is not in what was

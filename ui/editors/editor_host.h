@@ -1,10 +1,15 @@
 #pragma once
 // What the editors (the key editor and the profile manager) need of the
 // window they serve: where it is, its key buttons' places on screen, its
-// pending-changes mark, its help, and its profile display after a switch.
+// pending-changes mark, its help, its profile display after a switch, and
+// the thread that talks to the keyboard while the window keeps answering.
 
 class QRect;
 class QScreen;
+
+namespace tavrinex::model {
+class BackgroundWork;
+}
 
 namespace tavrinex::ui {
 
@@ -25,6 +30,9 @@ class EditorHost {
     virtual void showActiveProfile(int profile) = 0;
     // The profile bar's captions follow the profile list.
     virtual void refreshProfileCaption() = 0;
+    // Runs keyboard traffic off the window thread (the window shows it is
+    // busy and refuses a second operation meanwhile); null: run it in place.
+    virtual model::BackgroundWork* backgroundWork() = 0;
 };
 
 }  // namespace tavrinex::ui

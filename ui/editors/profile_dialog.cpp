@@ -17,6 +17,7 @@
 #include "lighting/user_colour_file.h"
 #include "model/configuration_io.h"
 #include "model/image_file.h"
+#include "model/model_ui.h"
 #include "model/profile_files.h"
 #include "platform/text_format.h"
 #include "ui/controls/placement.h"
@@ -328,6 +329,9 @@ void CTavrinex_DlgProfile::onDelete() {
 }
 
 bool CTavrinex_DlgProfile::onApply() {
+    if (applying_) {
+        return false;  // the last Apply is still reading the keyboard
+    }
     CReportCtrl* rows = list();
     const int count = rows != nullptr ? rows->itemCount() : 0;
     platform::KeyStore* store = appShared().keyStore.get();
@@ -357,10 +361,18 @@ bool CTavrinex_DlgProfile::onApply() {
         setListChanged(false);
         return false;
     }
-    if (checked >= 0) {
-        device::SetCurrentProfile(checked);
-    }
-    (void)model::ReloadFromKeyboard(false);
+    // The switch and the read run off the window thread, in this order; the
+    // window answers meanwhile and this dialog takes no second click.
+    applying_ = true;
+    model::KeyboardRead read;
+    model::runWork(host_.backgroundWork(), [checked, &read] {
+        if (checked >= 0) {
+            device::SetCurrentProfile(checked);
+        }
+        read = model::ReadKeyboardConfiguration();
+    });
+    applying_ = false;
+    (void)model::InstallKeyboardRead(std::move(read), false);
     if (checked >= 0 && checked < kOnboardProfiles) {
         // The window shows the profile that is now active, with its lighting.
         host_.showActiveProfile(checked);
@@ -379,6 +391,9 @@ void CTavrinex_DlgProfile::onOk() {
 }
 
 void CTavrinex_DlgProfile::onCancel() {
+    if (applying_) {
+        return;  // closes once the keyboard has been read
+    }
     finish(QDialog::Rejected);
 }
 

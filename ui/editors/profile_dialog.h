@@ -83,6 +83,7 @@ class CTavrinex_DlgProfile : public CBaseDialog, public ProfileManager {
     platform::Prompts& prompts_;
     int openCount_ = 0;
     bool listChanged_ = false;
+    bool applying_ = false;  // Apply's keyboard read runs; clicks wait
 };
 
 }  // namespace tavrinex::ui

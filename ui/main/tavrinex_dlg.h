@@ -156,6 +156,7 @@ class CTavrinexDlg : public CBaseDialog,
     void showHelp() override;
     void showActiveProfile(int profile) override;
     void refreshProfileCaption() override;
+    model::BackgroundWork* backgroundWork() override { return &profileBar_; }
 
     // BusServiceHost (window_bus_host.cpp)
     std::string busyReason(bool changing) const override;
