@@ -671,6 +671,9 @@ void PngButtonTest::screenTintMatchesQtsScreenFill_data() {
         << QImage::Format_ARGB32_Premultiplied << QColor(40, 90, 250, 110) << inner;
     QTest::newRow("area past the edge, clipped")
         << QImage::Format_RGB32 << QColor(128, 64, 32, 200) << QRect(-5, 30, 200, 40);
+    // 52 bytes a line: one 32-byte block, one of 16, four bytes alone.
+    QTest::newRow("thirteen pixels wide: every block size")
+        << QImage::Format_RGB32 << QColor(200, 30, 160, 110) << QRect(5, 2, 13, 20);
     QTest::newRow("no area: a copy") << QImage::Format_RGB32 << QColor(255, 0, 0, 110) << QRect();
 }
 

@@ -421,8 +421,11 @@ bool CPngButton::drawLitFace(QPainter& painter, const SkinImage& image) {
     if (litFace_.isNull() || litTint_ != tint.rgba()) {
         if (litFace_.size() != faceImage_.size()) {
             litFace_ = QImage(faceImage_.size(), faceImage_.format());
+            screenTinted(faceImage_, litFace_, cap, tint.rgba());
+        } else {
+            // Outside the cap the kept copy already holds the face.
+            screenTintArea(faceImage_, litFace_, cap, tint.rgba());
         }
-        screenTinted(faceImage_, litFace_, cap, tint.rgba());
         litTint_ = tint.rgba();
     }
     painter.drawImage(QPoint(0, 0), litFace_);

@@ -16,4 +16,8 @@ namespace tavrinex::ui {
 // Alpha is kept. Nothing is written when the images do not match.
 void screenTinted(const QImage& source, QImage& target, const QRect& area, QRgb colour);
 
+// The same inside `area` only: `target` keeps its other pixels (a tinted
+// copy of `source` changes only there when its tint changes).
+void screenTintArea(const QImage& source, QImage& target, const QRect& area, QRgb colour);
+
 }  // namespace tavrinex::ui
