@@ -115,6 +115,8 @@ class PngButtonTest : public QObject {
     void screenTintMatchesQtsScreenFill_data();
     void screenTintMatchesQtsScreenFill();
     void litKeyLooksAsTintedByQtAndFollowsItsFace();
+    void aNeighbourRedrawnFromADrawingIsDrawnOnceOnTop_data();
+    void aNeighbourRedrawnFromADrawingIsDrawnOnceOnTop();
 };
 
 void PngButtonTest::layoutValuesReadLikeScanf_data() {
@@ -726,6 +728,36 @@ void PngButtonTest::litKeyLooksAsTintedByQtAndFollowsItsFace() {
                                  ->toImage()
                                  .convertToFormat(QImage::Format_RGB32)
                                  .copy(10, 5, 40, 30));
+}
+
+// Button A asks its neighbour B to be redrawn after each of its own
+// drawings, so that B stays on top. When B overlaps A from above, the pass
+// that draws A draws B after it anyway: B is drawn once, not once more in a
+// second pass. A neighbour the pass does not reach is drawn after it.
+void PngButtonTest::aNeighbourRedrawnFromADrawingIsDrawnOnceOnTop_data() {
+    QTest::addColumn<QRect>("neighbour");
+    QTest::newRow("overlapping from above: drawn in the same pass") << QRect(40, 20, 40, 40);
+    QTest::newRow("apart: drawn after the pass") << QRect(80, 50, 30, 20);
+}
+
+void PngButtonTest::aNeighbourRedrawnFromADrawingIsDrawnOnceOnTop() {
+    QFETCH(QRect, neighbour);
+    QWidget window;
+    window.resize(120, 80);
+    auto* a = new CPngButton(&window);
+    auto* b = new CPngButton(&window);  // made later: above A
+    a->setGeometry(10, 10, 60, 40);
+    b->setGeometry(neighbour);
+    int drawn = 0;
+    b->setDrawCallback([&drawn](CPngButton*, bool) { ++drawn; });
+    a->setDrawCallback([b](CPngButton*, bool) { b->redraw(); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    drawn = 0;
+    a->update();
+    QTest::qWait(100);
+    QCOMPARE(drawn, 1);
 }
 
 int main(int argc, char** argv) {

@@ -210,11 +210,30 @@ void CPngButton::setDrawCallback(DrawCallback callback) {
 }
 
 void CPngButton::redraw() {
-    if (paintDepth > 0) {
-        update();
-    } else {
+    if (paintDepth == 0) {
         repaint();
+        return;
     }
+    // Asked from inside a drawing (a neighbour that must stay on top of the
+    // button just drawn): when the same pass draws this button after this
+    // point, it is on top already, and a second pass would only draw the
+    // same pixels again (for the lighting preview, every frame). Otherwise
+    // it is drawn once the pass is over.
+    redrawPending_ = true;
+    if (redrawQueued_) {
+        return;
+    }
+    redrawQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            redrawQueued_ = false;
+            if (redrawPending_) {
+                redrawPending_ = false;
+                update();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QFont CPngButton::captionFont() const {
@@ -295,6 +314,7 @@ lighting::Colour CPngButton::colourFor(ImageState state) const {
 void CPngButton::paintEvent(QPaintEvent* /*event*/) {
     const ImageState state = chooseState();
     const SkinImage image = imageFor(state);
+    redrawPending_ = false;
     ++paintDepth;
     {
         QPainter painter(this);

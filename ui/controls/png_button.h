@@ -198,6 +198,10 @@ class CPngButton : public QAbstractButton {
     QImage litFace_;
     QRgb litTint_ = 0;
     ImageState currentState_ = ImageState::Normal;
+    // A redraw asked during a drawing and not yet done by a later drawing;
+    // whether the check after the pass is queued.
+    bool redrawPending_ = false;
+    bool redrawQueued_ = false;
 };
 
 }  // namespace tavrinex::ui
