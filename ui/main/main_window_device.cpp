@@ -41,14 +41,7 @@ void CTavrinexDlg::profileChanged() {
     } else {
         // The keyboard is read here, off the window thread, which meanwhile
         // answers and shows it is busy; what was read is taken in there.
-        // Before the window is ready nothing on it can start a keyboard
-        // operation: the read need not wait for the window to finish
-        // starting, and runs while it does.
-        if (trayReady()) {
-            calls_.runAndWait([this] { profileBar_.setDeviceBusy(true); });
-        } else {
-            calls_.post([this] { profileBar_.setDeviceBusy(true); });
-        }
+        calls_.runAndWait([this] { profileBar_.setDeviceBusy(true); });
         // A write handed off before (Apply, restore) ends first: the
         // keyboard sees the operations in the order they were asked for.
         profileBar_.waitForBackgroundWork();
