@@ -15,9 +15,18 @@
 //
 // --xserver names the X server's process, whose CPU share is then printed
 // beside the program's.
+//
+// Last, the floor: a bare widget of the window's size that repaints the
+// rectangle the preview repaints (the keys' union) from a ready picture on
+// the same 50 ms period, in the same process, the main window idle beside
+// it. The preview cannot cost less than the painting and sending of that
+// rectangle.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -37,6 +46,7 @@
 #include "app/app_paths.h"
 #include "app/app_shared.h"
 #include "device/hidserv_binding.h"
+#include "lighting/lighting_buttons.h"
 #include "lighting/lighting_device.h"
 #include "lighting/lighting_state.h"
 #include "lighting/panel_setting.h"
@@ -53,6 +63,39 @@ namespace {
 
 using tavrinex::appPaths;
 using tavrinex::appShared;
+
+// A widget that repaints one rectangle from one of two ready pictures.
+class FloorWidget : public QWidget {
+  public:
+    FloorWidget(QSize size, QRect area) : area_(area) {
+        resize(size);
+        for (int i = 0; i < 2; ++i) {
+            pictures_[i] = QImage(area.size(), QImage::Format_RGB32);
+            pictures_[i].fill(i == 0 ? QColor(200, 40, 40) : QColor(40, 40, 200));
+        }
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            shown_ = 1 - shown_;
+            update(area_);
+        });
+    }
+    void start() { timer_.start(50); }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.setClipRegion(event->region());
+        if (!area_.contains(event->rect())) {
+            painter.fillRect(rect(), Qt::black);
+        }
+        painter.drawImage(area_.topLeft(), pictures_[shown_]);
+    }
+
+  private:
+    QRect area_;
+    QImage pictures_[2];
+    int shown_ = 0;
+    QTimer timer_;
+};
 
 struct NoEditor : tavrinex::ui::KeyEditor {
     int run(const tavrinex::ui::KeyEditorRequest&) override { return 0; }
@@ -308,6 +351,21 @@ int main(int argc, char** argv) {
             std::printf("  %6.1f  %s\n", count * 1000.0 / static_cast<double>(countSpan.count()),
                         name.c_str());
         }
+
+        // The floor, beside the idle window.
+        QRect keys;
+        for (const tavrinex::lighting::LightingButton& key :
+             tavrinex::lighting::lightingButtons()) {
+            if (const QWidget* button = window->control(key.controlId)) {
+                keys |= button->geometry();
+            }
+        }
+        FloorWidget floor(window->size(), keys);
+        floor.show();
+        settle(500);
+        floor.start();
+        settle(300);
+        print("floor: a bare widget, same rectangle", measure(span, xServer));
 
         tavrinex::model::modelUi() = {};
         window.reset();
