@@ -160,6 +160,8 @@ class BackgroundWriteTest : public QObject, private tavrinex::testing::MainWindo
         QCOMPARE(model::workingImage()->macros.size(), std::size_t{40});
         QVERIFY(!window_->changesPending());
         QVERIFY(prompts_->shown().empty());
+        // The busy indicator goes once the read is in.
+        QTRY_VERIFY(window_->control(1177)->isHidden());
     }
 
     // A change made while the keyboard is written is not in what was

@@ -294,6 +294,8 @@ void ProfileBar::run(const std::function<void()>& work) {
     // Also waits out the job's last step (the signal), before the loop goes.
     worker_.waitIdle();
     writing_ = false;
+    // Whoever handed the work over, the indicator goes a moment after it.
+    QTimer::singleShot(100, this, [this] { showBusy(deviceBusy()); });
 }
 
 void ProfileBar::onRestoreDefaults() {
