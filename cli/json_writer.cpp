@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cli/terminal_text.h"
+#include "platform/quoted_text.h"
 
 namespace tavrinex::cli {
 
@@ -17,31 +18,18 @@ std::string jsonQuote(std::string_view text) {
             c = 0xFFFD;
             length = 1;
         }
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                // Control characters (and the bidirectional ones, which a
-                // terminal showing the document would act on) as \u escapes.
-                if (isTerminalControl(c) || c == 0xFFFD) {
-                    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-                    out += escape;
-                } else {
-                    out.append(text.substr(pos, length));
-                }
+        const std::string_view escaped = platform::backslashEscape(c);
+        if (!escaped.empty()) {
+            out += escaped;
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (isTerminalControl(c) || c == 0xFFFD) {
+            // Control characters (and the bidirectional ones, which a
+            // terminal showing the document would act on) as \u escapes.
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            out.append(text.substr(pos, length));
         }
         pos += length;
     }

@@ -8,6 +8,7 @@
 #include "platform/ini_cache.h"
 #include "platform/ini_document.h"
 #include "platform/paths.h"
+#include "platform/quoted_text.h"
 
 namespace tavrinex::platform {
 
@@ -19,21 +20,11 @@ constexpr std::string_view kStringPrefix = "sz:";
 std::string escape(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += c;
+        const std::string_view escaped = backslashEscape(static_cast<unsigned char>(c));
+        if (escaped.empty()) {
+            out += c;
+        } else {
+            out += escaped;
         }
     }
     return out + "\"";
@@ -54,22 +45,11 @@ bool unescape(std::string_view quoted, std::string& out) {
         if (++i == quoted.size()) {
             return false;
         }
-        switch (quoted[i]) {
-            case '\\':
-                out += '\\';
-                break;
-            case '"':
-                out += '"';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            default:
-                return false;
+        const std::optional<char> character = unescapedCharacter(quoted[i]);
+        if (!character) {
+            return false;
         }
+        out += *character;
     }
     return true;
 }
