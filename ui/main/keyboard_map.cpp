@@ -32,14 +32,18 @@ int currentPage() {
 }  // namespace
 
 void KeyboardMap::connectButtons() {
+    // A click paints or edits (Space on a key too); pressing and dragging
+    // across keys paints them all.
     for (const model::KeyButton& key : model::keyButtonTable()) {
         if (CPngButton* b = host_.button(key.controlId)) {
             connect(b, &QAbstractButton::clicked, this,
                     [this, id = key.controlId] { onKeyButton(id); });
+            paintDrag_.watch(b, key.controlId);
         }
     }
     if (CPngButton* fn = host_.button(id::kFn)) {
         connect(fn, &QAbstractButton::clicked, this, [this] { onKeyButton(id::kFn); });
+        paintDrag_.watch(fn, id::kFn);
     }
     for (int g : model::gKeyButtonTable()) {
         if (CPngButton* b = host_.button(g)) {

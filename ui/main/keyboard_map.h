@@ -10,6 +10,7 @@
 
 #include "model/model_ui.h"
 #include "ui/controls/key_face.h"
+#include "ui/main/key_paint_drag.h"
 #include "ui/main/keyboard_map_host.h"
 
 namespace tavrinex::ui {
@@ -38,6 +39,8 @@ class KeyboardMap : public QObject, public model::KeyButtonView {
     // view) or not (the lighting panel shows colours on them).
     void showFunctionLabels(bool shown);
     bool functionLabelsShown() const { return labelsShown_; }
+    // Painting by dragging across the keys (while the panel paints).
+    KeyPaintDrag& paintDrag() { return paintDrag_; }
     // The page setting swaps F1–F4 with D1–D6.
     void togglePage();
     void applyPage();
@@ -60,6 +63,7 @@ class KeyboardMap : public QObject, public model::KeyButtonView {
     // The faces of the keys whose function is not their own, by button.
     std::map<int, KeyFace> faces_;
     bool labelsShown_ = true;
+    KeyPaintDrag paintDrag_{this};
 };
 
 }  // namespace tavrinex::ui

@@ -77,6 +77,9 @@ bool CTavrinexDlg::onInitDialog() {
     lightingPanel_->setUp();
     // Open, the panel shows the keys' colours; closed, their functions.
     connect(lightingPanel_.get(), &LightingPanel::openShown, this, [this](bool open) {
+        // A stroke across the keys ends (written) before the panel shows
+        // anything new.
+        keyboardMap_.paintDrag().finish();
         setPreviewRunning(isVisible() && !isMinimized());
         keyboardMap_.showFunctionLabels(!open);
     });
