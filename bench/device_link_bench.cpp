@@ -7,6 +7,9 @@
 // one millisecond per report plus the fixed 10 ms pause before
 // EndDeviceWrite; the ratio shows the software's own overhead on top of it.
 //
+// Painting five keys by a drag: written key by key as they are crossed, or
+// together when the stroke ends.
+//
 // The read commands of tavrinexctl (info, keys, lighting show) on a
 // keyboard whose macro area is full, run as the tool runs them (the
 // process's profile cache cleared, as in a new process): the reports each
@@ -14,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +33,8 @@
 #include "device/device_events.h"
 #include "device/hidserv_binding.h"
 #include "hidserv/hidserv_virtual.h"
+#include "lighting/lighting_device.h"
+#include "lighting/lighting_state.h"
 #include "model/key_function.h"
 #include "model/little_endian.h"
 #include "model/macro.h"
@@ -114,6 +120,63 @@ void BM_ConfigurationWrite(benchmark::State& state) {
                 wallMs, floorMs, wallMs / floorMs);
 }
 BENCHMARK(BM_ConfigurationWrite)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Painting five neighbouring keys (Q to T) by dragging across them: each
+// key written as it is crossed (a write sequence per key, as a click
+// writes one), against the five written together when the stroke ends.
+// Both run on the window thread; the figures are the whole cost and the
+// longest single stall.
+void BM_PaintFiveKeys(benchmark::State& state, bool together) {
+    if (!bindVirtualKeyboard()) {
+        state.SkipWithError("libhidserv.so could not be bound");
+        return;
+    }
+    auto clearLog = reinterpret_cast<decltype(&HidServVirtual_ClearLog)>(
+        hidServSymbol("HidServVirtual_ClearLog"));
+    auto reportCount = reinterpret_cast<decltype(&HidServVirtual_OutputReportCount)>(
+        hidServSymbol("HidServVirtual_OutputReportCount"));
+    const std::vector<int> leds{43, 44, 45, 46, 47};
+    double reports = 0;
+    double wallMs = 0;
+    double longestMs = 0;
+    for (auto _ : state) {
+        clearLog();
+        longestMs = 0;
+        const auto start = std::chrono::steady_clock::now();
+        if (together) {
+            for (const int led : leds) {
+                tavrinex::lighting::lightingState().keyColours.setColour(0, led, 0x00FF00);
+            }
+            tavrinex::lighting::SendKeyColours(0, leds);
+        } else {
+            for (const int led : leds) {
+                const auto keyStart = std::chrono::steady_clock::now();
+                tavrinex::lighting::SendKeyColour(led, 0x00FF00);
+                longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(
+                                                    std::chrono::steady_clock::now() - keyStart)
+                                                    .count());
+            }
+        }
+        const auto end = std::chrono::steady_clock::now();
+        reports = reportCount();
+        wallMs = std::chrono::duration<double, std::milli>(end - start).count();
+        longestMs = together ? wallMs : longestMs;
+        state.SetIterationTime(wallMs / 1000.0);
+    }
+    state.counters["reports"] = reports;
+    state.counters["wall_ms"] = wallMs;
+    state.counters["longest_stall_ms"] = longestMs;
+    std::printf("paint five keys %s: %.0f reports, %.1f ms, longest stall %.1f ms\n",
+                together ? "at the release" : "key by key", reports, wallMs, longestMs);
+}
+BENCHMARK_CAPTURE(BM_PaintFiveKeys, key_by_key, false)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PaintFiveKeys, at_the_release, true)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The keyboard for the read commands: a macro area filled to the last of
 // its 255 × 128 bytes by 20 named macros, five of them played by G1–G5 of

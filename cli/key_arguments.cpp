@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/cli_values.h"
+#include "model/key_function_words.h"
 #include "platform/ini_document.h"
 #include "platform/utf.h"
 
@@ -15,25 +16,7 @@ using model::KeyFunctionRecord;
 using model::KeyFunctionType;
 using model::KeySlot;
 
-struct MouseFunction {
-    std::string_view name;
-    KeyCode code;
-};
-constexpr std::array<MouseFunction, 5> kMouseFunctions{{
-    {"left", 0x171},
-    {"right", 0x172},
-    {"middle", 0x173},
-    {"roll-up", 0x161},
-    {"roll-down", 0x162},
-}};
-
 constexpr std::size_t kGKeyCount = 18;
-
-std::string hexSlot(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
-}
 
 bool hasPrefix(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
@@ -53,27 +36,6 @@ bool slotIsOnKeyboard(KeySlot slot) {
 }
 
 }  // namespace
-
-std::string slotName(KeySlot slot) {
-    if (slot >= model::kGKeySlotA && slot < model::kGKeySlotA + kGKeyCount) {
-        return "G" + std::to_string(slot - model::kGKeySlotA + 1);
-    }
-    if (slot < 0x100) {
-        const std::string_view name = model::keyInfoTable()[slot].englishName;
-        if (!name.empty()) {
-            return std::string(name);
-        }
-    }
-    return hexSlot(slot);
-}
-
-std::string keyCodeName(KeyCode code) {
-    const KeySlot slot = model::slotFromKeyCode(code);
-    if (slot < 0x100 && !model::keyInfoTable()[slot].englishName.empty()) {
-        return std::string(model::keyInfoTable()[slot].englishName);
-    }
-    return hexSlot(code);
-}
 
 std::optional<KeyCode> parseKeyCode(std::string_view text) {
     if (text.empty()) {
@@ -164,8 +126,8 @@ std::optional<KeyFunctionRecord> parseFunction(std::string_view text, KeySlot sl
         record.value = *code;
     } else if (hasPrefix(text, "mouse:")) {
         const std::string_view name = argument("mouse:");
-        for (const MouseFunction& mouse : kMouseFunctions) {
-            if (platform::equalsIgnoreCase(mouse.name, name)) {
+        for (const model::MouseFunction& mouse : model::mouseFunctions()) {
+            if (platform::equalsIgnoreCase(mouse.toolName, name)) {
                 setType(KeyFunctionType::KeyRemap);
                 record.value = mouse.code;
             }
@@ -210,42 +172,6 @@ std::optional<KeyFunctionRecord> parseFunction(std::string_view text, KeySlot sl
         record.extra = model::gKeyCode(slot - model::kGKeySlotA);
     }
     return record;
-}
-
-std::string describeFunction(const KeyFunctionRecord& record,
-                             std::span<const model::MacroRecord> macros,
-                             const std::u16string* text) {
-    switch (record.kind()) {
-        case KeyFunctionType::Default:
-            return "default";
-        case KeyFunctionType::Disabled:
-            return "disable";
-        case KeyFunctionType::StopMacro:
-            return "stop-macro";
-        case KeyFunctionType::KeyRemap:
-            for (const MouseFunction& mouse : kMouseFunctions) {
-                if (record.value == mouse.code) {
-                    return "mouse:" + std::string(mouse.name);
-                }
-            }
-            return "key:" + keyCodeName(static_cast<KeyCode>(record.value));
-        case KeyFunctionType::Media:
-            return "media:" + std::to_string(record.value);
-        case KeyFunctionType::FunctionKey:
-            return "function:" + std::to_string(record.value);
-        case KeyFunctionType::PlayMacro:
-            for (const model::MacroRecord& macro : macros) {
-                if (macro.macroId == record.value) {
-                    return "macro:" + platform::utf16ToUtf8(macro.name);
-                }
-            }
-            return "macro:" + std::to_string(record.value);
-        case KeyFunctionType::LaunchProgram:
-            return "program:" + (text ? platform::utf16ToUtf8(*text) : std::string());
-        case KeyFunctionType::TextBlock:
-            return "text:" + (text ? platform::utf16ToUtf8(*text) : std::string());
-    }
-    return "type " + std::to_string(record.type);
 }
 
 }  // namespace tavrinex::cli

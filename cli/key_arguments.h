@@ -5,6 +5,8 @@
 //             Ctrl", case-insensitive), "G1"…"G18", or a key slot (0x1E)
 //   FUNCTION  default | disable | key:KEY | mouse:left|right|middle|roll-up|
 //             roll-down | media:N | function:N | macro:NAME-or-ID | stop-macro
+// (A record's FUNCTION words, and the keys' names the tool prints, are
+// model::toolFunctionWords and model::toolSlotName.)
 
 #include <optional>
 #include <span>
@@ -15,10 +17,6 @@
 #include "model/macro.h"
 
 namespace tavrinex::cli {
-
-// The key's English name, "G1"…"G18" for G-key slots, else its slot number.
-std::string slotName(model::KeySlot slot);
-std::string keyCodeName(model::KeyCode code);
 
 // Any key of the key table by name or code (the target of key:KEY).
 std::optional<model::KeyCode> parseKeyCode(std::string_view text);
@@ -35,11 +33,5 @@ std::optional<model::KeyFunctionRecord> parseFunction(std::string_view text, mod
 // The macro named by its name or id (as "macro:…" and "macro remove" take it).
 const model::MacroRecord* findMacro(std::string_view nameOrId,
                                     std::span<const model::MacroRecord> macros);
-
-// FUNCTION text of a record, in the syntax parseFunction reads (program and
-// text functions, which only files carry, as "program:…" and "text:…").
-std::string describeFunction(const model::KeyFunctionRecord& record,
-                             std::span<const model::MacroRecord> macros,
-                             const std::u16string* text = nullptr);
 
 }  // namespace tavrinex::cli

@@ -14,6 +14,7 @@
 #include "cli/macro_listing.h"
 #include "device/command_set.h"
 #include "model/config_image.h"
+#include "model/key_function_words.h"
 #include "model/key_table_codec.h"
 #include "model/macro_area.h"
 #include "platform/utf.h"
@@ -204,15 +205,12 @@ int runKeys(const Invocation& invocation) {
     std::vector<std::vector<std::string>> rows;
     JsonWriter json;
     json.beginObject().key("profile").value(profile).key("keys").beginArray();
-    for (KeySlot slot = 0; slot <= kLastSlot; ++slot) {
-        const KeyFunctionRecord& record = block[slot];
-        if (record.kind() == KeyFunctionType::Default) {
-            continue;
-        }
+    for (const KeySlot slot : model::changedKeySlots(block)) {
         // Key tables carry no program or text: those come only from files.
-        const std::string function = describeFunction(record, macros, nullptr);
-        rows.push_back({slotName(slot), function});
-        json.beginObject().key("key").value(slotName(slot)).key("slot").value(slot);
+        const std::string function = model::toolFunctionWords(block[slot], macros, nullptr);
+        const std::string name = model::toolSlotName(slot);
+        rows.push_back({name, function});
+        json.beginObject().key("key").value(name).key("slot").value(slot);
         json.key("function").value(function).endObject();
     }
     json.endArray().endObject();

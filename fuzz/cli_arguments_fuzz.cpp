@@ -13,6 +13,7 @@
 #include "cli/key_arguments.h"
 #include "cli/macro_arguments.h"
 #include "cli/terminal_text.h"
+#include "model/key_function_words.h"
 #include "platform/utf.h"
 
 namespace {
@@ -55,18 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (model::slotFromKeyCode(*code) >= 0x100) {
             std::abort();
         }
-        (void)cli::keyCodeName(*code);
+        (void)model::toolKeyName(*code);
     }
     const auto slot = cli::parseProgrammableKey(text, error);
     if (!slot && error.empty()) {
         std::abort();
     }
     const model::KeySlot target = slot.value_or(0x1E);
-    (void)cli::slotName(target);
+    (void)model::toolSlotName(target);
     error.clear();
     if (const auto record = cli::parseFunction(text, target, macros, error)) {
-        // What describeFunction prints, parseFunction reads back.
-        const std::string described = cli::describeFunction(*record, macros);
+        // What the tool prints for a function, parseFunction reads back.
+        const std::string described = model::toolFunctionWords(*record, macros);
         std::string again;
         const auto reread = cli::parseFunction(described, target, macros, again);
         if (!reread || reread->type != record->type || reread->value != record->value) {

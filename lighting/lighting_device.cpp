@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <vector>
 
 #include "app/language_texts.h"
 #include "device/command_set.h"
@@ -275,6 +276,35 @@ void SendKeyColourTable() {
         static_cast<void>(
             device::WriteKeyColours(table.subspan(chunk * kBytesPerWrite, kBytesPerWrite),
                                     static_cast<int>(chunk * kLedsPerWrite), state.profileIndex()));
+    }
+    static_cast<void>(device::EndDeviceWrite());
+}
+
+void SendKeyColours(int profile, std::span<const int> leds) {
+    std::vector<int> sorted;
+    for (const int led : leds) {
+        if (KeyColourTable::holds(led)) {
+            sorted.push_back(led);
+        }
+    }
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    if (sorted.empty()) {
+        return;
+    }
+    profile = std::clamp(profile, 0, kProfileCount - 1);
+    const auto table = lightingState().keyColours.profileBytes(profile);
+    constexpr int kLedsPerWrite = 18;
+    static_cast<void>(device::BeginDeviceWrite());
+    for (std::size_t i = 0; i < sorted.size();) {
+        const int first = sorted[i];
+        int last = first;
+        while (i < sorted.size() && sorted[i] - first < kLedsPerWrite) {
+            last = sorted[i++];
+        }
+        const auto bytes = table.subspan(static_cast<std::size_t>(first) * 3,
+                                         static_cast<std::size_t>(last - first + 1) * 3);
+        static_cast<void>(device::WriteKeyColours(bytes, first, profile));
     }
     static_cast<void>(device::EndDeviceWrite());
 }

@@ -6,6 +6,7 @@
 // it, as the keyboard shows what it holds and the next load tells.
 // Window thread only.
 
+#include <span>
 #include <string>
 
 #include "device/command_set.h"
@@ -61,6 +62,11 @@ void SetReportRate(int index);
 void SendKeyColour(int led, Colour colour);
 // The shown profile's 126 LEDs in seven writes of 18 LEDs.
 void SendKeyColourTable();
+// Several LEDs of `profile` (0–2), as the table holds them, in one write
+// sequence: one write per run of up to 18 neighbouring LEDs that covers
+// them (LEDs between two of them in a run are written as the table holds
+// them). LEDs outside 0–125 are left out; none left sends nothing.
+void SendKeyColours(int profile, std::span<const int> leds);
 
 // Back to the factory lighting of the shown profile: wave effect, full
 // brightness, medium speed, multi-colour, white; the user colour file of

@@ -26,18 +26,36 @@ std::string macroName(std::uint32_t macroId) {
     return {};
 }
 
-// The profile whose records the window shows: the active one, or 0 while
-// it is unknown.
-int shownProfile() {
-    const int profile = device::GetCurrentProfile();
-    return profile >= 0 && profile <= 2 ? profile : 0;
-}
-
 void describeGKeys(const ConstProfileBlock& block) {
     const int bank = currentGKeyBank();
     const KeySlot firstG = bank == 0 ? kGKeySlotA : kGKeySlotB;
     for (std::size_t n = 0; n < gKeyButtonTable().size(); ++n) {
         describeKeyFunction(gKeyButtonTable()[n], gKeyName(n, bank), block[firstG + n]);
+    }
+}
+
+void showLabel(KeyButtonView& view, int buttonId, std::string_view faceName,
+               const KeyFunctionRecord& record, const std::string& keyName) {
+    if (record.kind() == KeyFunctionType::Default) {
+        view.setFunctionLabel(buttonId, keyName, {});
+        return;
+    }
+    const LanguageContext context = processLanguageContext();
+    const LockedImage image = workingImage();
+    view.setFunctionLabel(
+        buttonId, faceName.empty() ? keyName : std::string(faceName),
+        keyFunctionLabel(context, GetLanguageIndex(context), record, image->macros));
+}
+
+// The short name of a key button's own key, for its face.
+std::string faceNameOf(const KeyButton& button) {
+    const LanguageContext context = processLanguageContext();
+    return shortKeyName(context, GetLanguageIndex(context), button.keyCode);
+}
+
+void keyFunctionsShown() {
+    if (KeyButtonView* view = modelUi().keyButtons) {
+        view->keyFunctionsShown();
     }
 }
 
@@ -59,12 +77,13 @@ std::string keySlotName(KeySlot slot) {
     return code == 0 ? std::string() : keyDisplayName(code);
 }
 
-void describeKeyFunction(int buttonId, const std::string& keyName,
-                         const KeyFunctionRecord& record) {
+void describeKeyFunction(int buttonId, const std::string& keyName, const KeyFunctionRecord& record,
+                         std::string_view faceName) {
     KeyButtonView* view = modelUi().keyButtons;
     if (view == nullptr) {
         return;
     }
+    showLabel(*view, buttonId, faceName, record, keyName);
     if (record.kind() == KeyFunctionType::Default) {
         view->setAssigned(buttonId, false);
         view->setTooltip(buttonId, keyName);
@@ -99,6 +118,11 @@ void describeKeyFunction(int buttonId, const std::string& keyName,
     view->setTooltip(buttonId, std::string(platform::cutToUtf16Units(text, kTooltipChars)));
 }
 
+int shownProfile() {
+    const int profile = device::GetCurrentProfile();
+    return profile >= 0 && profile <= 2 ? profile : 0;
+}
+
 int currentGKeyBank() {
     return appShared().ledPayload.bank();
 }
@@ -109,13 +133,15 @@ void refreshKeyButtons() {
     describeGKeys(block);
     for (const KeyButton& button : keyButtonTable()) {
         describeKeyFunction(button.controlId, keyDisplayName(button.keyCode),
-                            block[slotFromKeyCode(button.keyCode)]);
+                            block[slotFromKeyCode(button.keyCode)], faceNameOf(button));
     }
+    keyFunctionsShown();
 }
 
 void refreshGKeyButtons() {
     const LockedImage image = workingImage();
     describeGKeys(std::as_const(*image).profileBlock(shownProfile()));
+    keyFunctionsShown();
 }
 
 void resetProfileKeyFunctions() {
@@ -134,6 +160,7 @@ void resetProfileKeyFunctions() {
             describeKeyFunction(button.controlId, keyDisplayName(button.keyCode), block[slot]);
         }
     }
+    keyFunctionsShown();
     if (PendingChanges* pending = modelUi().pending) {
         pending->setChangesPending(true);
     }

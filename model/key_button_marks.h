@@ -2,14 +2,22 @@
 // How the main window's key buttons show their keys' functions.
 
 #include <string>
+#include <string_view>
 
 #include "model/key_function.h"
 
 namespace tavrinex::model {
 
 // Marks the button when the record holds a function and sets its tooltip:
-// the key name, then for a function what it is ("… (key: A)").
-void describeKeyFunction(int buttonId, const std::string& keyName, const KeyFunctionRecord& record);
+// the key name, then for a function what it is ("… (key: A)"), and the
+// label its face shows for the function, beside `faceName` (the key's own
+// short name; empty: `keyName`).
+void describeKeyFunction(int buttonId, const std::string& keyName, const KeyFunctionRecord& record,
+                         std::string_view faceName = {});
+
+// The profile whose records the window shows: the active one, or 0 while
+// it is unknown.
+int shownProfile();
 
 // The G-key bank the keyboard reports: 0 bank A, 1 bank B.
 int currentGKeyBank();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "model/key_function_label.h"
 #include "platform/prompts.h"
 
 namespace tavrinex::model {
@@ -16,6 +17,12 @@ class KeyButtonView {
     virtual ~KeyButtonView() = default;
     virtual void setAssigned(int buttonId, bool assigned) = 0;
     virtual void setTooltip(int buttonId, const std::string& text) = 0;
+    // The label of the key's function for the button's face, with the key's
+    // own short name; an empty label when the key does its own.
+    virtual void setFunctionLabel(int /*buttonId*/, const std::string& /*keyName*/,
+                                  const KeyFunctionLabel& /*label*/) {}
+    // The keys' descriptions were set again (the key map's refresh ended).
+    virtual void keyFunctionsShown() {}
 };
 
 // The one pending-changes flag of the key configuration, mirrored by the

@@ -32,7 +32,7 @@ const std::map<Folder, std::set<Folder>>& allowedIncludes() {
         {"lighting", {"device", "model", "platform", "app"}},
         {"cli", {"device", "lighting", "model", "platform", "app"}},
         {"ui/prompts", {"lighting", "platform"}},
-        {"ui/controls", {"lighting", "platform", "app"}},
+        {"ui/controls", {"lighting", "model", "platform", "app"}},
         {"ui/lighting_panel", {"device", "lighting", "model", "platform", "app", "ui/controls"}},
         {"ui/editors",
          {"device", "lighting", "model", "platform", "app", "ui/controls", "ui/prompts"}},

@@ -15,6 +15,7 @@
 #include "lighting/lighting_device.h"
 #include "lighting/lighting_state.h"
 #include "lighting/lighting_view.h"
+#include "lighting/paint_stroke.h"
 #include "lighting/panel_setting.h"
 #include "lighting/user_colour_file.h"
 #include "lighting/user_modes.h"
@@ -429,6 +430,105 @@ TEST_F(UserModes, PaintingWithEachToolAndChangingTheBaseColour) {
     EXPECT_EQ(takeSent().size(), 9u);  // the whole table
     ChangeBaseColour(makeColour(255, 255, 0));
     EXPECT_TRUE(takeSent().empty());
+}
+
+TEST_F(UserModes, AStrokeWritesItsKeysTogetherWhenItEnds) {
+    LightingState& state = lightingState();
+    SelectEffect(state.effectList.positionOf(kPerKeyEffect));
+    state.panelOpen = true;
+    state.selectedUserMode = 3;
+    ChangeTool(0);
+    ChangeBrushColour(makeColour(0, 255, 0));
+    takeSent();
+
+    PaintStroke stroke;
+    ASSERT_TRUE(stroke.begin());
+    EXPECT_FALSE(stroke.begin());    // one at a time
+    EXPECT_TRUE(stroke.add(1044));   // Q, LED 43
+    EXPECT_TRUE(stroke.add(1058));   // A, LED 64
+    EXPECT_TRUE(stroke.add(1059));   // S, LED 65
+    EXPECT_FALSE(stroke.add(1058));  // crossed again
+    EXPECT_FALSE(stroke.add(1087));  // no light
+    EXPECT_FALSE(stroke.add(1));     // no key
+    // Shown and in the table at once; nothing sent or saved yet.
+    EXPECT_EQ(view_.keys.at(1059), makeColour(0, 255, 0));
+    EXPECT_EQ(state.keyColours.colourAt(1, 43), makeColour(0, 255, 0));
+    EXPECT_TRUE(takeSent().empty());
+    EXPECT_EQ(entry(3, 64), "(none)");
+
+    // The mode is applied again meanwhile (as after an attach): the table
+    // takes the file's colours and goes to the keyboard.
+    ApplyUserMode();
+    EXPECT_EQ(takeSent().size(), 9u);
+    EXPECT_NE(state.keyColours.colourAt(1, 64), makeColour(0, 255, 0));
+
+    stroke.finish();
+    EXPECT_FALSE(stroke.active());
+    // One sequence: a write per run of neighbouring LEDs.
+    const std::vector<Sent> expected{begin(),
+                                     {kWriteColours, 512 + 43 * 3, {0, 255, 0}},
+                                     {kWriteColours, 512 + 64 * 3, {0, 255, 0, 0, 255, 0}},
+                                     end()};
+    EXPECT_EQ(takeSent(), expected);
+    for (int led : {43, 64, 65}) {
+        EXPECT_EQ(state.keyColours.colourAt(1, led), makeColour(0, 255, 0)) << led;
+        EXPECT_EQ(entry(3, led), "0,255,0,0") << led;
+    }
+    EXPECT_EQ(view_.keys.at(1058), makeColour(0, 255, 0));
+    EXPECT_EQ(state.baseColourFlag(lightingButtonIndex(1058), 1), 0);
+    stroke.finish();  // ended: nothing more
+    EXPECT_TRUE(takeSent().empty());
+}
+
+TEST_F(UserModes, ACancelledStrokePutsEveryKeyBackAndWritesNothing) {
+    LightingState& state = lightingState();
+    SelectEffect(state.effectList.positionOf(kPerKeyEffect));
+    state.panelOpen = true;
+    state.baseColour = makeColour(0, 0, 255);
+    ChangeTool(1);
+    state.keyColours.setColour(1, 66, makeColour(7, 8, 9));  // D, painted
+    state.setBaseColourFlag(lightingButtonIndex(1060), 1, false);
+    takeSent();
+    const std::string fileBefore = entry(state.selectedUserMode, 66);
+
+    PaintStroke stroke;
+    ASSERT_TRUE(stroke.begin());
+    ASSERT_TRUE(stroke.add(1060));
+    EXPECT_EQ(view_.keys.at(1060), makeColour(0, 0, 255));
+    EXPECT_EQ(state.baseColourFlag(lightingButtonIndex(1060), 1), 1);
+    stroke.cancel();
+    EXPECT_EQ(view_.keys.at(1060), makeColour(7, 8, 9));
+    EXPECT_EQ(state.keyColours.colourAt(1, 66), makeColour(7, 8, 9));
+    EXPECT_EQ(state.baseColourFlag(lightingButtonIndex(1060), 1), 0);
+    EXPECT_EQ(entry(state.selectedUserMode, 66), fileBefore);
+    EXPECT_TRUE(takeSent().empty());
+
+    // Nothing starts where a click would not paint.
+    state.panelOpen = false;
+    EXPECT_FALSE(stroke.begin());
+    state.panelOpen = true;
+    SelectEffect(state.effectList.positionOf(5));
+    EXPECT_FALSE(stroke.begin());
+}
+
+TEST_F(UserModes, AStrokeEndsOnTheProfileItBeganOn) {
+    LightingState& state = lightingState();
+    SelectEffect(state.effectList.positionOf(kPerKeyEffect));
+    state.panelOpen = true;
+    ChangeTool(0);
+    ChangeBrushColour(makeColour(200, 0, 0));
+    takeSent();
+    PaintStroke stroke;
+    ASSERT_TRUE(stroke.begin());
+    ASSERT_TRUE(stroke.add(1058));
+    state.shownProfile = 2;  // the keyboard switched profiles meanwhile
+    view_.keys.clear();
+    stroke.finish();
+    EXPECT_TRUE(view_.keys.empty());  // profile 2's keys are not repainted
+    const std::vector<Sent> sent = takeSent();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[1], (Sent{kWriteColours, 512 + 64 * 3, {200, 0, 0}}));
+    EXPECT_EQ(state.keyColours.colourAt(2, 64), kBlack);
 }
 
 TEST_F(UserModes, KeysArePaintedOnlyWithThePerKeyEffectAndALight) {

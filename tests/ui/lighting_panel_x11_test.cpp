@@ -2,7 +2,9 @@
 // started for the test and xdotool clicks, drags and types through XTEST.
 // Quick clicks and small slips on the panel's pictures never move the
 // window, while a drag on its background does; numbers typed into the
-// colour fields set the edited colour on the panel and on the keyboard.
+// colour fields set the edited colour on the panel and on the keyboard; a
+// drag across keys paints every key it crosses, on the screen at once and
+// on the keyboard in one write at the release, and Escape takes it back.
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -11,14 +13,17 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "hidserv/hidserv_virtual.h"
 #include "lighting/effect_list.h"
+#include "lighting/key_colours.h"
 #include "lighting/lighting_buttons.h"
 #include "lighting/lighting_state.h"
 #include "lighting/panel_setting.h"
+#include "lighting/user_colour_file.h"
 #include "support/private_home.h"
 #include "ui/controls/skin_colour_button.h"
 #include "ui/controls/skin_picture.h"
@@ -153,6 +158,35 @@ class LightingPanelX11Test : public QObject, private tavrinex::testing::MainWind
     QString fieldText(int part) {
         return qobject_cast<QLineEdit*>(control(panel::kRedField + part))->text();
     }
+    static int ledOf(int controlId) {
+        const auto index = static_cast<std::size_t>(lighting::lightingButtonIndex(controlId));
+        return lighting::lightingButtons()[index].led;
+    }
+    // What the keyboard's memory holds for a key of the shown profile.
+    lighting::Colour keyboardColour(int controlId) {
+        const std::vector<std::uint8_t> colours = keyboard_->area(HIDSERV_AREA_COLOURS);
+        const auto at =
+            static_cast<std::size_t>(lightingState().profileIndex() * 512 + ledOf(controlId) * 3);
+        return lighting::makeColour(colours.at(at), colours.at(at + 1), colours.at(at + 2));
+    }
+    QPoint keyCentre(int controlId) { return centreOf(window_->button(controlId)); }
+    const lighting::PaintStroke& stroke() { return window_->keyboardMap().paintDrag().stroke(); }
+    // The per-key effect with the brush tool and `brush` as its colour.
+    void paintWith(lighting::Colour brush) {
+        selectEffect(lighting::kPerKeyEffect);
+        QVERIFY(pointTo(centreOf(control(panel::kToolBrush))));
+        QVERIFY(run({"xdotool", "click", "1"}));
+        QTRY_COMPARE(lightingState().tool, 0);
+        lighting::ChangeBrushColour(brush);
+    }
+    // xdotool's words that move the pointer through `points` (global).
+    static std::vector<std::string> movesThrough(std::vector<std::string> words,
+                                                 const std::vector<QPoint>& points) {
+        for (const QPoint& point : points) {
+            words.insert(words.end(), {"mousemove", number(point.x()), number(point.y())});
+        }
+        return words;
+    }
 
   private slots:
     void initTestCase() {
@@ -183,7 +217,11 @@ class LightingPanelX11Test : public QObject, private tavrinex::testing::MainWind
         selectEffect(1);
     }
 
-    void cleanup() { closeWindow(); }
+    void cleanup() {
+        // A test that failed while holding the button leaves it up.
+        QVERIFY(run({"xdotool", "mouseup", "1"}));
+        closeWindow();
+    }
 
     void quickClicksAndSlipsOnPicturesNeverMoveTheWindow() {
         const QPoint start = window_->pos();
@@ -295,6 +333,101 @@ class LightingPanelX11Test : public QObject, private tavrinex::testing::MainWind
             return lighting::makeColour(colours.at(at), colours.at(at + 1), colours.at(at + 2));
         };
         QTRY_COMPARE(colourOnKeyboard(), typed);
+    }
+
+    void aDragAcrossFiveKeysPaintsThemAllWithOneWriteAtTheRelease() {
+        const lighting::Colour brush = lighting::makeColour(12, 200, 90);
+        paintWith(brush);
+        const std::vector<int> row{1044, 1045, 1046, 1047, 1048};  // Q W E R T
+        const std::vector<std::uint8_t> before = keyboard_->area(HIDSERV_AREA_COLOURS);
+        const lighting::Colour yBefore = keyboardColour(1049);
+        const lighting::Colour aBefore = keyboardColour(1058);
+        const std::uint32_t reports = keyboard_->outputReportCount();
+        // Pressed on Q, then one jump to T: W, E and R lie on the way.
+        QVERIFY(pointTo(keyCentre(row.front())));
+        QVERIFY(run({"xdotool", "mousedown", "1", "mousemove", number(keyCentre(row.back()).x()),
+                     number(keyCentre(row.back()).y())}));
+        QTRY_COMPARE(stroke().paintedKeys(), row);
+        // On the screen at once; the keyboard waits for the release.
+        for (int key : row) {
+            QCOMPARE(window_->button(key)->colourDisplay(), std::optional<QColor>(toQColor(brush)));
+        }
+        QCOMPARE(keyboard_->outputReportCount(), reports);
+        QCOMPARE(keyboard_->area(HIDSERV_AREA_COLOURS), before);
+
+        const int released = pointer_.releases;
+        QVERIFY(run({"xdotool", "mouseup", "1"}));
+        QTRY_COMPARE(pointer_.releases, released + 1);
+        QTRY_VERIFY(!stroke().active());
+        for (int key : row) {
+            QCOMPARE(keyboardColour(key), brush);
+            const lighting::KeyEntry entry = lighting::ReadKeyEntry(
+                lightingState().profileIndex(), lightingState().selectedUserMode, ledOf(key));
+            QCOMPARE(entry, (lighting::KeyEntry{brush, false}));
+        }
+        QCOMPARE(keyboardColour(1049), yBefore);
+        QCOMPARE(keyboardColour(1058), aBefore);
+        // Five neighbouring LEDs: begin, one write, end.
+        QCOMPARE(keyboard_->outputReportCount() - reports, 3u);
+    }
+
+    void aDragThatLeavesTheKeyboardKeepsWhatItPainted() {
+        const lighting::Colour brush = lighting::makeColour(250, 20, 140);
+        paintWith(brush);
+        const int s = 1059, a = 1058, caps = 1069, g4 = 1003;
+        const lighting::Colour gBefore = keyboardColour(g4);
+        const QPoint start = window_->pos();
+        // From S over A and Caps Lock, across the G keys (which a click
+        // does not paint either) and out of the window, released there.
+        const QPoint outside(window_->pos().x() - 25, keyCentre(a).y());
+        QVERIFY(outside.x() > 0);
+        QVERIFY(pointTo(keyCentre(s)));
+        const int released = pointer_.releases;
+        QVERIFY(run(movesThrough({"xdotool", "mousedown", "1"},
+                                 {keyCentre(a), keyCentre(caps), keyCentre(g4), outside})));
+        QTRY_COMPARE(stroke().paintedKeys(), (std::vector<int>{s, a, caps}));
+        QVERIFY(run({"xdotool", "mouseup", "1"}));
+        QTRY_COMPARE(pointer_.releases, released + 1);
+        QTRY_VERIFY(!stroke().active());
+        for (int key : {s, a, caps}) {
+            QCOMPARE(keyboardColour(key), brush);
+        }
+        QCOMPARE(keyboardColour(g4), gBefore);
+        QCOMPARE(window_->pos(), start);
+    }
+
+    void escapeTakesTheStrokeBackAndWritesNothing() {
+        const lighting::Colour brush = lighting::makeColour(40, 60, 255);
+        paintWith(brush);
+        const std::vector<int> keys{1060, 1061, 1062};  // D F G
+        const std::vector<std::uint8_t> before = keyboard_->area(HIDSERV_AREA_COLOURS);
+        std::vector<std::optional<QColor>> shown;
+        for (int key : keys) {
+            shown.push_back(window_->button(key)->colourDisplay());
+        }
+        const std::uint32_t reports = keyboard_->outputReportCount();
+        QVERIFY(pointTo(keyCentre(keys.front())));
+        QVERIFY(run({"xdotool", "mousedown", "1", "mousemove", number(keyCentre(keys.back()).x()),
+                     number(keyCentre(keys.back()).y())}));
+        QTRY_COMPARE(stroke().paintedKeys(), keys);
+        QVERIFY(run({"xdotool", "key", "Escape"}));
+        QTRY_VERIFY(!stroke().active());
+        // Going on to H and releasing there paints nothing more.
+        const int released = pointer_.releases;
+        QVERIFY(run({"xdotool", "mousemove", number(keyCentre(1063).x()),
+                     number(keyCentre(1063).y()), "mouseup", "1"}));
+        QTRY_COMPARE(pointer_.releases, released + 1);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            QCOMPARE(window_->button(keys[i])->colourDisplay(), shown[i]);
+        }
+        QCOMPARE(keyboard_->outputReportCount(), reports);
+        QCOMPARE(keyboard_->area(HIDSERV_AREA_COLOURS), before);
+        QVERIFY(window_->button(1063)->colourDisplay() != std::optional<QColor>(toQColor(brush)));
+
+        // The next click paints as always.
+        QVERIFY(pointTo(keyCentre(1063)));
+        QVERIFY(run({"xdotool", "click", "1"}));
+        QTRY_COMPARE(keyboardColour(1063), brush);
     }
 };
 

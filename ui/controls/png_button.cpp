@@ -209,6 +209,13 @@ void CPngButton::setDrawCallback(DrawCallback callback) {
     drawCallback_ = std::move(callback);
 }
 
+void CPngButton::setKeyFace(std::optional<KeyFace> face) {
+    if (face != keyFace_) {
+        keyFace_ = std::move(face);
+        update();
+    }
+}
+
 void CPngButton::redraw() {
     if (paintDepth == 0) {
         repaint();
@@ -346,6 +353,9 @@ void CPngButton::paintEvent(QPaintEvent* /*event*/) {
         }
         if (showText_) {
             drawCaption(painter, colourFor(state));
+        }
+        if (keyFace_) {
+            drawKeyFace(painter, rect(), *keyFace_, font(), isEnabled());
         }
         drawFocusMark(painter);
     }

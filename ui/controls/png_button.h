@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "lighting/colour.h"
+#include "ui/controls/key_face.h"
 
 namespace tavrinex::ui {
 
@@ -116,6 +117,10 @@ class CPngButton : public QAbstractButton {
     // Removes the tooltip; the next hover brings it back with the last text.
     void clearTooltip();
     void setDrawCallback(DrawCallback callback);
+    // The label of what the button's key does instead of its legend, drawn
+    // over the picture and the caption; none shows the picture as it is.
+    void setKeyFace(std::optional<KeyFace> face);
+    const std::optional<KeyFace>& keyFace() const { return keyFace_; }
     // Draws at once (or soon, when asked from inside another drawing).
     void redraw();
 
@@ -189,6 +194,7 @@ class CPngButton : public QAbstractButton {
     bool tooltipShown_ = false;  // the tooltip "control" exists
     QTimer tooltipTimer_;
     DrawCallback drawCallback_;
+    std::optional<KeyFace> keyFace_;
     SkinImage current_;
     // The untinted face of the lit key and the picture, and rectangle of
     // it, it was cut from; the tinted copy drawn and its tint.

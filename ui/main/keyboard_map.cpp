@@ -32,14 +32,18 @@ int currentPage() {
 }  // namespace
 
 void KeyboardMap::connectButtons() {
+    // A click paints or edits (Space on a key too); pressing and dragging
+    // across keys paints them all.
     for (const model::KeyButton& key : model::keyButtonTable()) {
         if (CPngButton* b = host_.button(key.controlId)) {
             connect(b, &QAbstractButton::clicked, this,
                     [this, id = key.controlId] { onKeyButton(id); });
+            paintDrag_.watch(b, key.controlId);
         }
     }
     if (CPngButton* fn = host_.button(id::kFn)) {
         connect(fn, &QAbstractButton::clicked, this, [this] { onKeyButton(id::kFn); });
+        paintDrag_.watch(fn, id::kFn);
     }
     for (int g : model::gKeyButtonTable()) {
         if (CPngButton* b = host_.button(g)) {
@@ -74,29 +78,49 @@ void KeyboardMap::onKeyButton(int controlId) {
 }
 
 int KeyboardMap::openKeyEditor(int controlId) {
-    KeyEditorRequest request;
-    request.macroOnly = controlId == kG9;
     const auto& gKeys = model::gKeyButtonTable();
-    bool found = false;
     for (std::size_t n = 0; n < gKeys.size(); ++n) {
         if (gKeys[n] == controlId) {
             const int bank = appShared().ledPayload.bank();
-            request.slot = static_cast<std::uint16_t>(model::kGKeySlotA + (bank != 0 ? 9 : 0) + n);
-            found = true;
+            return runKeyEditor(
+                controlId, static_cast<std::uint16_t>(model::kGKeySlotA + (bank != 0 ? 9 : 0) + n));
         }
     }
-    if (!found) {
-        for (const model::KeyButton& key : model::keyButtonTable()) {
-            if (key.controlId == controlId) {
-                request.slot = model::slotFromKeyCode(key.keyCode);
-                found = true;
-            }
+    for (const model::KeyButton& key : model::keyButtonTable()) {
+        if (key.controlId == controlId) {
+            return runKeyEditor(controlId, model::slotFromKeyCode(key.keyCode));
         }
     }
-    if (!found) {
-        return -1;  // D1–D6 carry no key
+    return -1;  // D1–D6 carry no key
+}
+
+int KeyboardMap::buttonForSlot(std::uint16_t slot) const {
+    const auto& gKeys = model::gKeyButtonTable();
+    if (slot >= model::kGKeySlotA && slot < model::kGKeySlotA + model::kGKeySlots) {
+        // A G key of either bank; G6–G8 stay out of use, G9 is the macro
+        // button's.
+        const int controlId = gKeys[(slot - model::kGKeySlotA) % gKeys.size()];
+        const CPngButton* b = host_.button(controlId);
+        return controlId == kG9 || (b != nullptr && b->isEnabled()) ? controlId : -1;
     }
+    for (const model::KeyButton& key : model::keyButtonTable()) {
+        if (model::slotFromKeyCode(key.keyCode) == slot) {
+            return key.controlId;
+        }
+    }
+    return -1;
+}
+
+int KeyboardMap::openKeyEditorOnSlot(std::uint16_t slot) {
+    const int controlId = buttonForSlot(slot);
+    return controlId < 0 ? -1 : runKeyEditor(controlId, slot);
+}
+
+int KeyboardMap::runKeyEditor(int controlId, std::uint16_t slot) {
+    KeyEditorRequest request;
+    request.macroOnly = controlId == kG9;
     request.layer = 0;
+    request.slot = slot;
     request.buttonId = controlId;
     const MainSkinImages& skin = host_.skinImages();
     // The clicked button shows highlighted while the editor is open.
@@ -189,6 +213,42 @@ void KeyboardMap::setAssigned(int buttonId, bool assigned) {
 void KeyboardMap::setTooltip(int buttonId, const std::string& text) {
     if (CPngButton* key = host_.button(buttonId)) {
         key->setTooltip(QString::fromStdString(text), true);
+    }
+}
+
+void KeyboardMap::setFunctionLabel(int buttonId, const std::string& keyName,
+                                   const model::KeyFunctionLabel& label) {
+    if (label.empty()) {
+        faces_.erase(buttonId);
+    } else {
+        faces_[buttonId] = keyFaceOf(keyName, label);
+    }
+    showFace(buttonId);
+}
+
+void KeyboardMap::showFunctionLabels(bool shown) {
+    if (shown == labelsShown_) {
+        return;
+    }
+    labelsShown_ = shown;
+    for (const model::KeyButton& key : model::keyButtonTable()) {
+        showFace(key.controlId);
+    }
+    for (int g : model::gKeyButtonTable()) {
+        showFace(g);
+    }
+}
+
+void KeyboardMap::showFace(int buttonId) {
+    CPngButton* key = host_.button(buttonId);
+    if (key == nullptr) {
+        return;
+    }
+    const auto face = faces_.find(buttonId);
+    if (!labelsShown_ || face == faces_.end()) {
+        key->setKeyFace(std::nullopt);
+    } else {
+        key->setKeyFace(face->second);
     }
 }
 

@@ -4,9 +4,13 @@
 
 #include <QObject>
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "model/model_ui.h"
+#include "ui/controls/key_face.h"
+#include "ui/main/key_paint_drag.h"
 #include "ui/main/keyboard_map_host.h"
 
 namespace tavrinex::ui {
@@ -25,6 +29,18 @@ class KeyboardMap : public QObject, public model::KeyButtonView {
     void onKeyButton(int controlId);
     // The key editor's result, or −1 when the id belongs to no key.
     int openKeyEditor(int controlId);
+    // Opens the key editor on a key slot as a click on its button would (a
+    // G key of either bank: the editor edits that bank's slot). −1 for a
+    // slot whose button is not in use (no button, G6–G8).
+    int openKeyEditorOnSlot(std::uint16_t slot);
+    // The button that edits a key slot, or −1 (see openKeyEditorOnSlot).
+    int buttonForSlot(std::uint16_t slot) const;
+    // Whether the key buttons show their functions' labels (the normal
+    // view) or not (the lighting panel shows colours on them).
+    void showFunctionLabels(bool shown);
+    bool functionLabelsShown() const { return labelsShown_; }
+    // Painting by dragging across the keys (while the panel paints).
+    KeyPaintDrag& paintDrag() { return paintDrag_; }
     // The page setting swaps F1–F4 with D1–D6.
     void togglePage();
     void applyPage();
@@ -36,9 +52,18 @@ class KeyboardMap : public QObject, public model::KeyButtonView {
     // model::KeyButtonView
     void setAssigned(int buttonId, bool assigned) override;
     void setTooltip(int buttonId, const std::string& text) override;
+    void setFunctionLabel(int buttonId, const std::string& keyName,
+                          const model::KeyFunctionLabel& label) override;
 
   private:
+    int runKeyEditor(int controlId, std::uint16_t slot);
+    void showFace(int buttonId);
+
     KeyboardMapHost& host_;
+    // The faces of the keys whose function is not their own, by button.
+    std::map<int, KeyFace> faces_;
+    bool labelsShown_ = true;
+    KeyPaintDrag paintDrag_{this};
 };
 
 }  // namespace tavrinex::ui

@@ -13,6 +13,7 @@
 #include "app/language_texts.h"
 #include "lighting/lighting_device.h"
 #include "lighting/user_colour_file.h"
+#include "model/key_button_marks.h"
 #include "model/key_tables.h"
 #include "platform/launcher.h"
 #include "ui/controls/bitmap_slider.h"
@@ -456,6 +457,12 @@ void CTavrinexDlg::applyLanguage(int languageIndex) {
         lightingPanel_->applyLanguage(languageIndex);
         lighting::LoadLighting();
         lightingPanel_->refresh();
+    }
+    // The keys' tooltips and labels and the list of changed keys, once a
+    // keyboard's configuration is shown (its profile is known then, so
+    // nothing is asked of the keyboard).
+    if (appShared().currentProfile.load() >= 0) {
+        model::refreshKeyButtons();
     }
 }
 

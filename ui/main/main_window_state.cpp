@@ -63,6 +63,9 @@ void CTavrinexDlg::closeEditorsHere() {
     if (about_) {
         about_->close();
     }
+    if (changedKeys_) {
+        changedKeys_->close();
+    }
     if (profileManager_ != nullptr) {
         profileManager_->closeIfOpen();
     }
@@ -123,6 +126,9 @@ void CTavrinexDlg::exitApplication() {
     hide();
     if (about_) {
         about_->close();
+    }
+    if (changedKeys_) {
+        changedKeys_->close();
     }
     if (profileManager_ != nullptr) {
         profileManager_->closeIfOpen();

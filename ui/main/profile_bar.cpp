@@ -336,6 +336,9 @@ void ProfileBar::showBackupMenu() {
     QAction* restore = menu.addAction(QString::fromStdString(GetText("MENU_1", language)));
     QAction* backup = menu.addAction(QString::fromStdString(GetText("MENU_2", language)));
     menu.addSeparator();
+    QAction* changedKeys =
+        menu.addAction(QString::fromStdString(GetText("MENU_CHANGED_KEYS", language)));
+    menu.addSeparator();
     // Starting at login (hidden in the tray), switched for this user alone.
     const platform::AutostartFolders folders = platform::autostartFolders();
     QAction* atLogin =
@@ -347,6 +350,8 @@ void ProfileBar::showBackupMenu() {
         runMenuCommand(kCommandRestore);
     } else if (chosen == backup) {
         runMenuCommand(kCommandBackup);
+    } else if (chosen == changedKeys) {
+        host_.showChangedKeys();
     } else if (chosen == atLogin) {
         switchStartAtLogin(folders, atLogin->isChecked());
     }

@@ -32,6 +32,8 @@ class ProfileBarHost {
     // The lighting panel shows the lighting read last, or closes.
     virtual void refreshLighting() = 0;
     virtual void closeLighting() = 0;
+    // Opens (or raises) the list of the shown profile's changed keys.
+    virtual void showChangedKeys() = 0;
 };
 
 }  // namespace tavrinex::ui

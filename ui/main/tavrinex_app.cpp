@@ -135,8 +135,9 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     // panel open on that effect.
     const int shownEffect = qEnvironmentVariableIntValue("TAVRINEX_SCREENSHOT_EFFECT");
     bool panelShown = shownEffect == 0;
-    // TAVRINEX_SCREENSHOT_EDITOR=key|macro|media|function|profile: the
-    // picture shows that editor, opened over the window.
+    // TAVRINEX_SCREENSHOT_EDITOR=key|macro|media|function|profile|
+    // changed-keys: the picture shows that editor (or the list of changed
+    // keys), opened over the window.
     const QString shownEditor = qEnvironmentVariable("TAVRINEX_SCREENSHOT_EDITOR");
     bool editorShown = shownEditor.isEmpty();
     QWidget* pictured = &window;
@@ -149,7 +150,13 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
             }
             if (!editorShown && window.isVisible() && waited >= 500) {
                 editorShown = true;
-                pictured = openEditorForPicture(shownEditor, keyEditor.editor(), profileManager);
+                if (shownEditor == QLatin1String("changed-keys")) {
+                    window.showChangedKeys();
+                    pictured = window.changedKeysDialog();
+                } else {
+                    pictured =
+                        openEditorForPicture(shownEditor, keyEditor.editor(), profileManager);
+                }
                 waited = 0;
             }
             waited += 100;

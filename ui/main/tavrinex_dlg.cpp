@@ -75,8 +75,15 @@ bool CTavrinexDlg::onInitDialog() {
     placeOtherControls();
     lightingPanel_ = std::make_unique<LightingPanel>(std::make_unique<WindowPanelHost>(*this));
     lightingPanel_->setUp();
-    connect(lightingPanel_.get(), &LightingPanel::openShown, this,
-            [this] { setPreviewRunning(isVisible() && !isMinimized()); });
+    // Open, the panel shows the keys' colours; closed, their functions.
+    connect(lightingPanel_.get(), &LightingPanel::openShown, this, [this](bool open) {
+        // A stroke across the keys ends (written) before the panel shows
+        // anything new.
+        keyboardMap_.paintDrag().finish();
+        setPreviewRunning(isVisible() && !isMinimized());
+        keyboardMap_.showFunctionLabels(!open);
+    });
+    keyboardMap_.showFunctionLabels(!lightingPanel_->isOpen());
     connectButtons();
     keyboardMap_.connectButtons();
     profileBar_.connectButtons();

@@ -29,6 +29,7 @@
 #include "ui/editors/editor_interfaces.h"
 #include "ui/main/about_dialog.h"
 #include "ui/main/bus_service_host.h"
+#include "ui/main/changed_keys_dialog.h"
 #include "ui/main/keyboard_absence.h"
 #include "ui/main/keyboard_map.h"
 #include "ui/main/main_skin_images.h"
@@ -101,6 +102,10 @@ class CTavrinexDlg : public CBaseDialog,
     // so in a message when none can be started.
     void openAddress(const std::string& target);
     CAboutDlg* aboutDialog() const { return about_; }
+    // The list of the shown profile's changed keys, one at a time
+    // (window_changed_keys.cpp); null while it is not open.
+    void showChangedKeys() override;
+    ChangedKeysDialog* changedKeysDialog() const { return changedKeys_; }
     // Opens the lighting panel on effect `code` (pictures of the window).
     void showLightingEffect(int code);
     // Whether the lighting preview's timer runs.
@@ -148,6 +153,11 @@ class CTavrinexDlg : public CBaseDialog,
     // model::KeyButtonView, model::PendingChanges
     void setAssigned(int buttonId, bool assigned) override;
     void setTooltip(int buttonId, const std::string& text) override;
+    void setFunctionLabel(int buttonId, const std::string& keyName,
+                          const model::KeyFunctionLabel& label) override {
+        keyboardMap_.setFunctionLabel(buttonId, keyName, label);
+    }
+    void keyFunctionsShown() override { emit keyFunctionsChanged(); }
     void setChangesPending(bool pending) override { profileBar_.setChangesPending(pending); }
     // EditorHost (window_editor_host.cpp)
     QScreen* hostScreen() const override;
@@ -176,6 +186,9 @@ class CTavrinexDlg : public CBaseDialog,
     void activeProfileShown(int profile);
     void bankShown(int bank);
     void keyboardPresenceShown(bool present);
+    // The key buttons were described again: what the keys do may have
+    // changed (an edit, a profile or bank switch, a restore).
+    void keyFunctionsChanged();
 
   protected:
     bool onInitDialog() override;
@@ -236,6 +249,7 @@ class CTavrinexDlg : public CBaseDialog,
     KeyEditor* keyEditor_ = nullptr;
     ProfileManager* profileManager_ = nullptr;
     QPointer<CAboutDlg> about_;
+    QPointer<ChangedKeysDialog> changedKeys_;
     MainSkinImages skin_;
     // State pictures not read yet: files and the pixmaps the buttons share.
     using SkinImageFile = std::pair<std::filesystem::path, std::shared_ptr<QPixmap>>;
