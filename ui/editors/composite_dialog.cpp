@@ -182,6 +182,18 @@ bool Tavrinex_DlgComposite::onInitDialog() {
     return true;
 }
 
+void Tavrinex_DlgComposite::skinScaleChanged(int scale) {
+    CBaseDialog::skinScaleChanged(scale);
+    if (openCount_ == 0) {
+        return;  // read at the next opening
+    }
+    // Open on a screen of another scale: the same pictures at that scale,
+    // every button where it is and in the state it is in.
+    loadImageSets();
+    reskinButtons();
+    showPagePicture(pageOf(pendingType_));
+}
+
 QPoint Tavrinex_DlgComposite::placeBeside(const QRect& key, const QSize& window,
                                           const QSize& screen) {
     // QRect's right and bottom are the last pixels inside; the window goes
