@@ -371,11 +371,16 @@ class SkinScaleTests : public QObject, private testing::MainWindowFixture {
         KeyEditorRequest request;
         request.slot = 0x1E;
         request.buttonId = buttonOfSlot(0x1E);
+        opened_->take();
         QVERIFY(editor.open(request));
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QCOMPARE(editor.screen(), window_->screen());
         QTRY_COMPARE(editor.button(composite::kOk)->currentImage()->devicePixelRatio(), 2.0);
         QCOMPARE(editor.background().devicePixelRatio(), 2.0);
+        // Read once, at the scale of the screen it opens on.
+        const std::set<std::string> names = opened_->take();
+        QVERIFY2(names.count("key_normal@2x.jpg") == 1, qPrintable(describe(names)));
+        QVERIFY2(names.count("key_normal.jpg") == 0, qPrintable(describe(names)));
         editor.cancelIfOpen();
 
         CTavrinex_DlgProfile profiles(*window_, *prompts_);

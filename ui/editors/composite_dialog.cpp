@@ -146,6 +146,10 @@ bool Tavrinex_DlgComposite::onInitDialog() {
     if (!CBaseDialog::onInitDialog()) {
         return false;
     }
+    // On the main window's screen before anything is read, so that the
+    // pictures are read once, at that screen's scale.
+    position();
+    checkSkinScale();
     ++openCount_;
     loadImageSets();
     placeControls();
