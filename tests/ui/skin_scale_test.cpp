@@ -26,7 +26,9 @@
 #include "model/key_tables.h"
 #include "support/private_home.h"
 #include "support/temp_folder.h"
+#include "ui/controls/bitmap_slider.h"
 #include "ui/controls/key_legends.h"
+#include "ui/controls/skin_picture.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/editors/composite_ids.h"
 #include "ui/editors/profile_dialog.h"
@@ -331,6 +333,24 @@ class SkinScaleTests : public QObject, private testing::MainWindowFixture {
         const QRect cap = scaled(a->rect().adjusted(3, 3, -3, -12), 2);
         QVERIFY(meanDifference(lit.copy(cap), expected.copy(cap)) < 1.5);
         QVERIFY(meanDifference(lit.copy(cap), face.copy(cap)) > 10);
+    }
+
+    // The lighting panel's pictures follow the screen too: read at 2× when
+    // opened on a ratio 2 screen, at 1× again on a ratio 1 screen.
+    void theLightingPanelFollowsTheRatio() {
+        startWindowAt(kOnRatioTwo);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        window_->showLightingEffect(1);
+        const auto* slider = window_->controlAs<CBitmapSlider>(1178);
+        const auto* toggle = window_->controlAs<SkinPicture>(1167);
+        QVERIFY(slider != nullptr && toggle != nullptr);
+        QTRY_COMPARE(slider->picture().devicePixelRatio(), 2.0);
+        QCOMPARE(toggle->pixmap().devicePixelRatio(), 2.0);
+        QCOMPARE(slider->size(), slider->picture().deviceIndependentSize().toSize());
+        window_->move(kOnRatioOne);
+        QTRY_COMPARE(slider->picture().devicePixelRatio(), 1.0);
+        QCOMPARE(toggle->pixmap().devicePixelRatio(), 1.0);
     }
 
     // The key legends follow the language at once: ABNT2 in Portuguese, US
