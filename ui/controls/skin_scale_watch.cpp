@@ -47,6 +47,9 @@ void SkinScaleWatch::followScreen() {
 }
 
 bool SkinScaleWatch::eventFilter(QObject* watched, QEvent* event) {
+    // Qt sends ScreenChangeInternal to every widget of a window that moved
+    // to another screen (or whose screen's ratio changed), with the new
+    // device pixel ratio already in force.
     if (watched == &widget_ &&
         (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal)) {
         check();

@@ -15,12 +15,12 @@ MainSkinFaces::MainSkinFaces(MainSkinImages& images, QObject& owner)
         bool carriesLegends;
         SkinImage* image;
     };
-    const Slot slots_[] = {{"main_normal.jpg", true, &images_.normal},
-                           {"main_over.jpg", true, &images_.over},
-                           {"main_down.jpg", true, &images_.down},
-                           {"main_disable.jpg", true, &images_.disable},
-                           {"Arrow.jpg", false, &images_.arrow}};
-    for (const Slot& slot : slots_) {
+    const Slot pictures[] = {{"main_normal.jpg", true, &images_.normal},
+                             {"main_over.jpg", true, &images_.over},
+                             {"main_down.jpg", true, &images_.down},
+                             {"main_disable.jpg", true, &images_.disable},
+                             {"Arrow.jpg", false, &images_.arrow}};
+    for (const Slot& slot : pictures) {
         auto empty = std::make_shared<QPixmap>();
         *slot.image = empty;
         faces_.push_back({slot.file, slot.carriesLegends, std::move(empty)});
