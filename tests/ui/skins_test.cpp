@@ -1,23 +1,29 @@
 // The generated skin folder: every layout file names every control its
 // window places, every rectangle lies inside the picture it is cut from,
-// every picture exists and fits its window, the masks are pure black and
-// white, and controls that show together never cover one another.
+// every picture exists and fits its window and comes at 2× too, the masks
+// are pure black and white, controls that show together never cover one
+// another, and the ABNT2 legends change only their keys.
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMap>
+#include <QPainter>
 #include <QRect>
 #include <QStringList>
 #include <QTest>
 
 #include <cstdlib>
+#include <set>
 #include <span>
 
 #include "model/key_tables.h"
 #include "platform/mask_rectangles.h"
 #include "platform/private_profile.h"
 #include "support/private_home.h"
+#include "ui/controls/key_legends.h"
 #include "ui/controls/skin_pixels.h"
+#include "ui/controls/skin_scale.h"
 
 namespace {
 
@@ -317,6 +323,26 @@ double meanDifference(const QImage& a, const QImage& b) {
     return sum / (3.0 * x.width() * x.height());
 }
 
+// How many pixels of two equally sized pictures differ by more than
+// `threshold` in a channel: where a drawing differs, not where JPEG's
+// rounding does.
+int pixelsDiffering(const QImage& a, const QImage& b, int threshold) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row);
+            const QRgb q = y.pixel(column, row);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q))}) > threshold) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 class SkinTests : public QObject {
@@ -453,7 +479,9 @@ class SkinTests : public QObject {
         QTest::addColumn<QStringList>("pictures");
         QTest::newRow("main window")
             << "Main.ini"
-            << QStringList{"main_normal.jpg", "main_over.jpg", "main_down.jpg", "main_disable.jpg"};
+            << QStringList{"main_normal.jpg",     "main_over.jpg",         "main_down.jpg",
+                           "main_disable.jpg",    "main_normal_abnt2.jpg", "main_over_abnt2.jpg",
+                           "main_down_abnt2.jpg", "main_disable_abnt2.jpg"};
         QStringList composite{"macro_disable.jpg", "macro2_disable.jpg"};
         for (const char* set : {"key", "macro", "macro2", "media", "function"}) {
             for (const char* state : {"normal", "over", "down"}) {
@@ -550,9 +578,14 @@ class SkinTests : public QObject {
     // their JPEG gives, and are tied to that JPEG's bytes.
     void storedPixelsAreTheDecodedFaces_data() {
         QTest::addColumn<QString>("file");
-        for (const char* face : {"main_back.jpg", "main_normal.jpg", "main_over.jpg",
-                                 "main_down.jpg", "main_disable.jpg"}) {
-            QTest::newRow(face) << face;
+        for (const char* face :
+             {"main_back.jpg", "main_normal.jpg", "main_over.jpg", "main_down.jpg",
+              "main_disable.jpg", "main_normal_abnt2.jpg", "main_over_abnt2.jpg",
+              "main_down_abnt2.jpg", "main_disable_abnt2.jpg"}) {
+            for (int scale : {1, 2}) {
+                const QString name = tavrinex::ui::scaledSkinName(face, scale);
+                QTest::newRow(qPrintable(name)) << name;
+            }
         }
     }
     void storedPixelsAreTheDecodedFaces() {
@@ -634,6 +667,110 @@ class SkinTests : public QObject {
         // Apply is disabled while nothing is pending: a look of its own.
         const QRect apply = rectOf(layout, "CONTROL2_APPLY").translated(-1, -1);
         QVERIFY(meanDifference(marked.copy(apply), normal.copy(apply)) > 4.0);
+    }
+
+    // Every picture a window shows comes at 2× too, under Qt's "@2x" name:
+    // twice the pixels each way, the same picture (made smaller it is the
+    // 1× one), and no 2× picture without its 1× one. The masks give the
+    // windows' shapes in layout pixels and the icons are drawn at 256
+    // pixels, so neither has a 2× file.
+    void everyPictureComesAtDoubleScale_data() {
+        QTest::addColumn<QString>("name");
+        const QStringList pictures =
+            QDir(kSkins).entryList({"*.jpg", "*.bmp"}, QDir::Files, QDir::Name);
+        QVERIFY(pictures.size() > 100);
+        for (const QString& name : pictures) {
+            if (!name.contains("@2x") && !name.contains("_mask.")) {
+                QTest::newRow(qPrintable(name)) << name;
+            }
+        }
+    }
+    void everyPictureComesAtDoubleScale() {
+        QFETCH(QString, name);
+        const QImage single(kSkins + name);
+        const QImage twice(kSkins + tavrinex::ui::scaledSkinName(name, 2));
+        QVERIFY(!single.isNull());
+        QVERIFY2(!twice.isNull(), qPrintable(name + " has no 2x picture"));
+        QCOMPARE(twice.size(), single.size() * 2);
+        const QImage smaller =
+            twice.scaled(single.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Tile by tile, so that one control drawn wrong stands out.
+        const int tile = 24;
+        double worst = 0;
+        for (int y = 0; y < single.height(); y += tile) {
+            for (int x = 0; x < single.width(); x += tile) {
+                const QRect area = QRect(x, y, tile, tile) & single.rect();
+                const double d = meanDifference(smaller.copy(area), single.copy(area));
+                worst = std::max(worst, d);
+            }
+        }
+        QVERIFY2(worst < 20.0, qPrintable(QString::number(worst)));
+    }
+    void noDoubleScalePictureWithoutItsSinglePicture() {
+        for (const QString& name : QDir(kSkins).entryList({"*@2x.*"}, QDir::Files)) {
+            QVERIFY2(QFile::exists(kSkins + QString(name).remove("@2x")), qPrintable(name));
+        }
+    }
+
+    // The main window's state pictures with the ABNT2 legends differ from
+    // the US ones on the keys whose legends ABNT2 changes, and nowhere else.
+    void abnt2PicturesChangeOnlyTheirKeys_data() {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<int>("scale");
+        for (const char* face :
+             {"main_normal.jpg", "main_over.jpg", "main_down.jpg", "main_disable.jpg"}) {
+            for (int scale : {1, 2}) {
+                QTest::newRow(qPrintable(tavrinex::ui::scaledSkinName(face, scale)))
+                    << QString(face) << scale;
+            }
+        }
+    }
+    void abnt2PicturesChangeOnlyTheirKeys() {
+        QFETCH(QString, face);
+        QFETCH(int, scale);
+        // ' " · 1–6 and = with their AltGr characters · the dead acute and
+        // grave · [ { ª · ] } º · Ç · the dead tilde and circumflex · \ |
+        // left of Z · ; : · / ? ° · the keypad's comma · AltGr.
+        const std::set<int> changed{0x29, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0D, 0x1A,
+                                    0x1B, 0x2B, 0x27, 0x28, 0x56, 0x35, 0x73, 0x53, 0xB8};
+        const QString abnt2 =
+            tavrinex::ui::legendPictureName(face, tavrinex::ui::KeyLegends::Abnt2);
+        QImage us(kSkins + tavrinex::ui::scaledSkinName(face, scale));
+        QImage br(kSkins + tavrinex::ui::scaledSkinName(abnt2, scale));
+        QVERIFY(!us.isNull() && !br.isNull());
+        QCOMPARE(br.size(), us.size());
+        const Layout layout = readLayout("Main.ini");
+        const auto inPicture = [scale](const QRect& r) {
+            return QRect(r.topLeft() * scale, r.size() * scale).translated(-scale, -scale);
+        };
+        std::vector<QRect> blanks;
+        for (const auto& button : tavrinex::model::keyButtonTable()) {
+            const int slot = tavrinex::model::slotFromKeyCode(button.keyCode);
+            const QString key =
+                QStringLiteral("KEY_%1").arg(slot, 3, 16, QLatin1Char('0')).toUpper();
+            const QRect cap = inPicture(rectOf(layout, key));
+            const int differing = pixelsDiffering(us.copy(cap), br.copy(cap), 48);
+            if (changed.count(slot) != 0) {
+                QVERIFY2(differing >= 2 * scale * scale, qPrintable(key + " keeps its US legend"));
+                // With the JPEG blocks that reach into it.
+                blanks.push_back(cap.adjusted(-16 * scale, -16 * scale, 16 * scale, 16 * scale));
+            } else {
+                QVERIFY2(differing == 0, qPrintable(key + " changed"));
+            }
+        }
+        // Nothing else changed. (Qt reads a "@2x" picture with the device
+        // pixel ratio 2; the blanks are in its pixels.)
+        us.setDevicePixelRatio(1);
+        br.setDevicePixelRatio(1);
+        QPainter blankUs(&us);
+        QPainter blankBr(&br);
+        for (const QRect& blank : blanks) {
+            blankUs.fillRect(blank, Qt::black);
+            blankBr.fillRect(blank, Qt::black);
+        }
+        blankUs.end();
+        blankBr.end();
+        QVERIFY(meanDifference(us, br) < 0.01);
     }
 
     void mainWindowButtonsDoNotOverlap() {

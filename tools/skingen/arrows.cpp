@@ -34,8 +34,10 @@ std::vector<Frame> arrowFrames() {
 QImage arrowPicture(const WindowSkin& main, const QImage& background) {
     const QSize size(kSpacing + 4 * (kArrowSize + kSpacing),
                      kSpacing + 2 * (kArrowSize + kSpacing));
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(background.pixel(main.rect("LEFT_ARROW").topLeft()));
+    const qreal scale = background.devicePixelRatio();
+    QImage image(size * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(background.pixel((QPointF(main.rect("LEFT_ARROW").topLeft()) * scale).toPoint()));
     QPainter painter(&image);
     for (int column = 0; column < 4; ++column) {
         const bool left = column < 2;
@@ -45,7 +47,7 @@ QImage arrowPicture(const WindowSkin& main, const QImage& background) {
         const QRect source = main.rect(left ? "LEFT_ARROW" : "RIGHT_ARROW");
         for (int row = 0; row < 2; ++row) {
             const QRect target = cell(column, row);
-            painter.drawImage(target.topLeft(), background.copy(source));
+            painter.drawImage(target.topLeft(), cutLayoutRect(background, source));
             faces::arrowFrame(painter, QRectF(target),
                               left ? Glyph::ChevronLeft : Glyph::ChevronRight, bright, row == 1);
         }

@@ -32,6 +32,12 @@ kit::Legend shifted(const char* base, const char* shift) {
 kit::Legend pad(const char* digit, const char* function) {
     return {QString::fromUtf8(digit), QString::fromUtf8(function), Style::FunctionBelow};
 }
+// A key that also prints the character AltGr gives, small at the right.
+kit::Legend shiftedAltGr(const char* base, const char* shift, const char* altGr) {
+    kit::Legend legend = shifted(base, shift);
+    legend.third = QString::fromUtf8(altGr);
+    return legend;
+}
 
 constexpr double kF = 0.0;  // function row
 constexpr double kR1 = 1.5;
@@ -157,17 +163,68 @@ std::vector<Cap> padBlock() {
     };
 }
 
+struct LegendChange {
+    int slot;
+    kit::Legend legend;
+};
+
+// The Brazilian ABNT2 layout (NBR 10346, variant 2) on this board: the key
+// left of 1 reads ' ", Shift+6 is the dead diaeresis, the two keys right of
+// P are the dead acute and grave and [ {, the two right of L are Ç and the
+// dead tilde and circumflex, ] } sits on the key beside them (here the key
+// above Enter), the ISO key left of Z reads \ |, the keys right of . read
+// ; : and / ?, the keypad's decimal key gives a comma, and the right Alt is
+// AltGr. The characters AltGr gives on the number row and beside the
+// brackets are printed too.
+std::vector<LegendChange> abnt2Changes() {
+    return {
+        {0x29, shifted("'", "\"")},
+        {0x02, shiftedAltGr("1", "!", "\xC2\xB9")},         // ¹
+        {0x03, shiftedAltGr("2", "@", "\xC2\xB2")},         // ²
+        {0x04, shiftedAltGr("3", "#", "\xC2\xB3")},         // ³
+        {0x05, shiftedAltGr("4", "$", "\xC2\xA3")},         // £
+        {0x06, shiftedAltGr("5", "%", "\xC2\xA2")},         // ¢
+        {0x07, shiftedAltGr("6", "\xC2\xA8", "\xC2\xAC")},  // ¨ ¬
+        {0x0D, shiftedAltGr("=", "+", "\xC2\xA7")},         // §
+        {0x1A, shifted("\xC2\xB4", "`")},                   // ´
+        {0x1B, shiftedAltGr("[", "{", "\xC2\xAA")},         // ª
+        {0x2B, shiftedAltGr("]", "}", "\xC2\xBA")},         // º
+        {0x27, one("\xC3\x87")},                            // Ç
+        {0x28, shifted("~", "^")},
+        {0x56, shifted("\\", "|")},
+        {0x35, shifted(";", ":")},
+        {0x73, shiftedAltGr("/", "?", "\xC2\xB0")},  // °
+        {0x53, pad(",", "Del")},
+        {0xB8, one("AltGr")},
+    };
+}
+
 }  // namespace
+
+std::vector<int> abnt2LegendSlots() {
+    std::vector<int> changed;
+    for (const LegendChange& change : abnt2Changes()) {
+        changed.push_back(change.slot);
+    }
+    return changed;
+}
 
 QString keyLayoutKey(int slot) {
     return QStringLiteral("KEY_%1").arg(slot, 3, 16, QLatin1Char('0')).toUpper();
 }
 
-std::vector<KeyboardKey> keyboardKeys() {
+std::vector<KeyboardKey> keyboardKeys(ui::KeyLegends legends) {
     std::vector<KeyboardKey> keys;
     std::set<int> capSlots;
-    auto add = [&](const std::vector<Cap>& caps, double blockX) {
-        for (const Cap& cap : caps) {
+    const std::vector<LegendChange> changes =
+        legends == ui::KeyLegends::Abnt2 ? abnt2Changes() : std::vector<LegendChange>{};
+    auto add = [&](std::vector<Cap> caps, double blockX) {
+        for (Cap& cap : caps) {
+            for (const LegendChange& change : changes) {
+                if (change.slot == cap.slot) {
+                    cap.legend = change.legend;
+                }
+            }
             const QString layoutKey =
                 cap.slot == kFnCap ? QStringLiteral("KEY_FN") : keyLayoutKey(cap.slot);
             if (cap.slot != kFnCap && !capSlots.insert(cap.slot).second) {

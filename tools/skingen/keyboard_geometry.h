@@ -1,7 +1,8 @@
 #pragma once
 // The on-screen keyboard in key units: the 104-key ANSI board with the two
 // ISO keys K45 (left of Z) and K56 (right of /), the Fn key, and the nine G
-// keys in a column at the left. One unit is the pitch of a letter key.
+// keys in a column at the left, with the legends of one keyboard layout.
+// One unit is the pitch of a letter key.
 
 #include <QRectF>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "paint_kit.h"
+#include "ui/controls/key_legends.h"
 
 namespace tavrinex::skingen {
 
@@ -27,10 +29,15 @@ inline constexpr double kMainBlockX = 1.75;
 inline constexpr double kNavBlockX = 17.25;
 inline constexpr double kPadBlockX = 20.75;
 
-// Every key of the on-screen keyboard. Checks that the 106 key buttons of
-// the key tables and the layout agree (one cap per button slot) and throws
-// when they do not.
-std::vector<KeyboardKey> keyboardKeys();
+// Every key of the on-screen keyboard with the legends of `legends`: the
+// US layout, or the Brazilian ABNT2 layout, which changes the legends of
+// some keys and never a key's place. Checks that the 106 key buttons of the
+// key tables and the layout agree (one cap per button slot) and throws when
+// they do not.
+std::vector<KeyboardKey> keyboardKeys(ui::KeyLegends legends = ui::KeyLegends::Us);
+
+// The key slots whose legends differ between the US and the ABNT2 layout.
+std::vector<int> abnt2LegendSlots();
 
 // The layout key of a key slot.
 QString keyLayoutKey(int slot);

@@ -24,14 +24,20 @@ qreal knobX(int position, int width) {
     return margin + position * (width - 2 * margin) / 5.0;
 }
 
+// A bitmap's size in layout pixels: the pictures are drawn at their scale.
+QSizeF layoutSize(const QImage& image) {
+    return image.deviceIndependentSize();
+}
+
 QImage slider(const QImage& base, int position) {
     QImage image = base;
+    const int width = static_cast<int>(layoutSize(image).width());
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal cy = image.height() / 2.0;
-    const qreal left = knobX(0, image.width());
-    const qreal right = knobX(5, image.width());
-    const qreal x = knobX(position, image.width());
+    const qreal cy = layoutSize(image).height() / 2.0;
+    const qreal left = knobX(0, width);
+    const qreal right = knobX(5, width);
+    const qreal x = knobX(position, width);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x2a, 0x2e, 0x35));
     p.drawRoundedRect(QRectF(left - 3, cy - 3, right - left + 6, 6), 3, 3);
@@ -41,7 +47,7 @@ QImage slider(const QImage& base, int position) {
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(left - 3, cy - 3, x - left + 6, 6), 3, 3);
     for (int i = 0; i <= 5; ++i) {
-        const qreal tx = knobX(i, image.width());
+        const qreal tx = knobX(i, width);
         p.setBrush(i <= position ? QColor(255, 220, 180) : QColor(0x4a, 0x50, 0x5a));
         p.drawEllipse(QPointF(tx, cy), 1.4, 1.4);
     }
@@ -62,9 +68,10 @@ QImage toggle(const QImage& base, bool on, bool rainbow) {
     QImage image = base;
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal h = std::min<qreal>(image.height() - 6, 22);
-    const qreal w = std::min<qreal>(image.width() - 4, h * 1.9);
-    const QRectF track(image.width() / 2.0 - w / 2, image.height() / 2.0 - h / 2, w, h);
+    const QSizeF size = layoutSize(image);
+    const qreal h = std::min<qreal>(size.height() - 6, 22);
+    const qreal w = std::min<qreal>(size.width() - 4, h * 1.9);
+    const QRectF track(size.width() / 2.0 - w / 2, size.height() / 2.0 - h / 2, w, h);
     if (on && rainbow) {
         QLinearGradient g(track.left(), 0, track.right(), 0);
         const QColor stops[] = {QColor(0xe5, 0x39, 0x35), QColor(0xfb, 0x8c, 0x00),
@@ -94,7 +101,7 @@ QImage toggle(const QImage& base, bool on, bool rainbow) {
 QImage segment(const QImage& base, Glyph glyph, bool selected) {
     QImage image = base;
     QPainter p(&image);
-    const QRectF r(0.5, 1.5, image.width() - 1, image.height() - 3);
+    const QRectF r(0.5, 1.5, layoutSize(image).width() - 1, layoutSize(image).height() - 3);
     kit::buttonFace(p, r, selected ? Look::Checked : Look::Normal);
     const qreal box = std::min<qreal>(r.height() - 6, 22);
     drawGlyph(p, glyph,
@@ -108,7 +115,7 @@ QImage swatch(const QImage& base, const QColor& colour, bool selected) {
     QImage image = base;
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF chip = QRectF(image.rect()).adjusted(4, 3, -4, -3);
+    const QRectF chip = QRectF(QPointF(0, 0), layoutSize(image)).adjusted(4, 3, -4, -3);
     if (selected) {
         p.setPen(QPen(QColor(Qt::white), 2));
         p.setBrush(Qt::NoBrush);
@@ -133,8 +140,9 @@ QImage busyFrame(const QImage& base, int k) {
     QImage image = base;
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c(image.width() / 2.0, image.height() / 2.0);
-    const qreal radius = std::min(image.width(), image.height()) / 2.0 - 4;
+    const QSizeF size = layoutSize(image);
+    const QPointF c(size.width() / 2.0, size.height() / 2.0);
+    const qreal radius = std::min(size.width(), size.height()) / 2.0 - 4;
     for (int i = 0; i < 10; ++i) {
         const int behind = (k - i + 10) % 10;
         const qreal a = (i * 36.0 - 90.0) * std::numbers::pi / 180.0;
@@ -152,7 +160,7 @@ QImage busyFrame(const QImage& base, int k) {
 }  // namespace
 
 std::vector<OutputFile> lightingBitmaps(const WindowSkin& main, const QImage& background) {
-    auto under = [&](const char* key) { return background.copy(main.rect(key)); };
+    auto under = [&](const char* key) { return cutLayoutRect(background, main.rect(key)); };
     std::vector<OutputFile> files;
 
     const QImage light = under("CONTROL_LightSlider");

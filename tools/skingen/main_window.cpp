@@ -105,8 +105,8 @@ void addTitleBar(WindowSkin& skin, const SkinOptions& options) {
     skin.screenExtras.push_back({QStringLiteral("Link"), options.link});
 }
 
-void addKeyboard(WindowSkin& skin) {
-    for (const KeyboardKey& key : keyboardKeys()) {
+void addKeyboard(WindowSkin& skin, ui::KeyLegends legends) {
+    for (const KeyboardKey& key : keyboardKeys(legends)) {
         const kit::Legend legend = key.legend;
         // G6–G9 (the G keys with a legend of their own) stay disabled in
         // the window: every picture shows them out of use.
@@ -246,7 +246,7 @@ void addFooter(WindowSkin& skin, const SkinOptions& options) {
 
 }  // namespace
 
-WindowSkin mainWindowSkin(const SkinOptions& options) {
+WindowSkin mainWindowSkin(const SkinOptions& options, ui::KeyLegends legends) {
     WindowSkin skin;
     skin.name = "main";
     skin.layoutFile = "Main.ini";
@@ -256,12 +256,15 @@ WindowSkin mainWindowSkin(const SkinOptions& options) {
     skin.radius = 14;
     skin.backgroundSet = ImageSet::Main;
     skin.decor = decor;
-    skin.pictures = {{"main_normal.jpg", ImageSet::Main, 0},
-                     {"main_over.jpg", ImageSet::Main, 1},
-                     {"main_down.jpg", ImageSet::Main, 2},
-                     {"main_disable.jpg", ImageSet::Main, 3}};
+    const auto picture = [legends](const char* file) {
+        return ui::legendPictureName(QString::fromLatin1(file), legends);
+    };
+    skin.pictures = {{picture("main_normal.jpg"), ImageSet::Main, 0},
+                     {picture("main_over.jpg"), ImageSet::Main, 1},
+                     {picture("main_down.jpg"), ImageSet::Main, 2},
+                     {picture("main_disable.jpg"), ImageSet::Main, 3}};
     addTitleBar(skin, options);
-    addKeyboard(skin);
+    addKeyboard(skin, legends);
     addBezel(skin);
     addProfileCard(skin);
     addLightingPanel(skin);

@@ -121,10 +121,19 @@ void legendText(QPainter& painter, const QRectF& face, const Legend& legend, con
         }
         case Style::ShiftedAbove: {
             const qreal half = face.height() / 2;
-            text(painter, QRectF(face.left() + 3, face.top() + 1, inner, half), legend.second, 10,
+            // With an AltGr character the pair moves left and the character
+            // takes the lower right, as printed on ABNT2 keycaps.
+            const bool third = !legend.third.isEmpty();
+            const qreal pair = third ? inner * 0.6 : inner;
+            text(painter, QRectF(face.left() + 3, face.top() + 1, pair, half), legend.second, 10,
                  second, Qt::AlignHCenter | Qt::AlignBottom);
-            text(painter, QRectF(face.left() + 3, face.top() + half - 1, inner, half), legend.main,
+            text(painter, QRectF(face.left() + 3, face.top() + half - 1, pair, half), legend.main,
                  13, main, Qt::AlignHCenter | Qt::AlignTop);
+            if (third) {
+                text(painter,
+                     QRectF(face.left() + 3 + pair, face.top() + half, inner - pair + 2, half - 1),
+                     legend.third, 8.5, second, Qt::AlignLeft | Qt::AlignVCenter);
+            }
             break;
         }
         case Style::FunctionBelow: {

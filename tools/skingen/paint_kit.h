@@ -33,13 +33,15 @@ void caption(QPainter& painter, const QRectF& rect, const QString& line, qreal p
              const QColor& colour, int flags = Qt::AlignCenter);
 
 // What a keycap carries: one centred legend, or two stacked legends where
-// `upper` is the small shifted symbol (or, on the numeric pad, the digit
-// and `lower` the small navigation name).
+// `second` is the small shifted symbol above `main` (or, on the numeric
+// pad, the small navigation name below the digit). A shifted pair may also
+// carry `third`, the character AltGr gives, small at the lower right.
 struct Legend {
     QString main;
     QString second;
     enum class Style { Single, ShiftedAbove, FunctionBelow } style = Style::Single;
     qreal size = 0;  // pixel size of the main legend; 0: by its length and the key's width
+    QString third{};
 };
 
 // A keycap in one of its looks. `accent` colours the normal legend (the G

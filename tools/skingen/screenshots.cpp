@@ -26,14 +26,15 @@ using namespace palette;
 class Files {
   public:
     explicit Files(const std::vector<OutputFile>& files) : files_(files) {}
-    const QImage& image(const QString& name) const {
+    // A picture kept as the bytes of its file (the main window's faces, the
+    // masks) is decoded from them.
+    QImage image(const QString& name) const {
         for (const OutputFile& file : files_) {
             if (file.name == name) {
-                return file.image;
+                return file.image.isNull() ? QImage::fromData(file.text) : file.image;
             }
         }
-        static const QImage none;
-        return none;
+        return {};
     }
 
   private:
@@ -277,7 +278,19 @@ QStringList renderScreenshots(const std::vector<OutputFile>& skinFiles, const Sk
         }
     }
 
-    for (const View& view : previewViews(main, composite, profile, texts)) {
+    // The main window's views also with the ABNT2 legends, as the window
+    // shows them in Portuguese.
+    const WindowSkin abnt2 = mainWindowSkin(options, ui::KeyLegends::Abnt2);
+    std::vector<View> views = previewViews(main, composite, profile, texts);
+    for (const View& view : std::vector<View>(views)) {
+        if (view.skin == &main && view.file == QLatin1String("main_window.png")) {
+            View legends = view;
+            legends.skin = &abnt2;
+            legends.file = QStringLiteral("main_window_abnt2.png");
+            views.push_back(legends);
+        }
+    }
+    for (const View& view : views) {
         QImage image = renderView(view, files, texts);
         drawListContents(image, view);
         save(view.file, onDesk(masked(image, files.image(view.skin->mask))));

@@ -10,13 +10,14 @@ namespace tavrinex::skingen {
 
 // The arrow indicators' frames inside Arrow.jpg ([BUTTONINFO2] of Main.ini):
 // "UP_ARROW_*" while page 1 is shown, "DOWN_ARROW_*" while page 0 is, frame
-// 1 plain and frame 2 glowing.
+// 1 plain and frame 2 glowing. The picture is made at the scale (device
+// pixel ratio) of `background`.
 std::vector<Frame> arrowFrames();
 QImage arrowPicture(const WindowSkin& main, const QImage& background);
 
 // The lighting panel's bitmaps (0.bmp–11.bmp, toggles, directions, preset
 // colours, tools) and the busy indicator's frames jdt1.bmp–jdt10.bmp, each
-// the size of the control that shows it.
+// the size of the control that shows it, at the scale of `background`.
 std::vector<OutputFile> lightingBitmaps(const WindowSkin& main, const QImage& background);
 
 // The tray and window icons: 128 no keyboard (also the application icon),

@@ -7,6 +7,7 @@
 
 #include "platform/mask_rectangles.h"
 #include "ui/controls/skin_pixels.h"
+#include "ui/controls/skin_scale.h"
 
 namespace tavrinex::skingen {
 namespace {
@@ -15,8 +16,9 @@ constexpr int kJpegQuality = 94;
 
 }  // namespace
 
-QImage renderFace(const WindowSkin& skin, ImageSet set, int state, bool shifted) {
-    QImage image(skin.size, QImage::Format_RGB32);
+QImage renderFace(const WindowSkin& skin, ImageSet set, int state, bool shifted, int scale) {
+    QImage image(skin.size * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -34,6 +36,14 @@ QImage renderFace(const WindowSkin& skin, ImageSet set, int state, bool shifted)
     }
     painter.end();
     return image;
+}
+
+QImage cutLayoutRect(const QImage& picture, const QRect& layoutRect) {
+    const qreal scale = picture.devicePixelRatio();
+    QImage cut = picture.copy(
+        QRectF(QPointF(layoutRect.topLeft()) * scale, QSizeF(layoutRect.size()) * scale).toRect());
+    cut.setDevicePixelRatio(scale);
+    return cut;
 }
 
 QImage renderMask(QSize size, qreal radius) {
@@ -141,16 +151,30 @@ QByteArray layoutText(const WindowSkin& skin, const std::vector<Frame>& frames) 
     return text;
 }
 
-std::vector<OutputFile> windowFiles(const WindowSkin& skin) {
+std::vector<OutputFile> statePictureFiles(const WindowSkin& skin, int scale) {
     std::vector<OutputFile> files;
-    files.push_back({skin.background, renderFace(skin, skin.backgroundSet, 0, false), {}});
-    // The mask is stored as the exact bytes of its file, so that the
-    // rectangles beside it carry the hash of what the program will read.
-    const QImage mask = renderMask(skin.size, skin.radius);
-    files.push_back({skin.mask, {}, bmpBytes(mask)});
-    files.push_back({maskRectsName(skin.mask), {}, maskRectsBytes(mask, files.back().text)});
     for (const StatePicture& picture : skin.pictures) {
-        files.push_back({picture.file, renderFace(skin, picture.set, picture.state, true), {}});
+        files.push_back({ui::scaledSkinName(picture.file, scale),
+                         renderFace(skin, picture.set, picture.state, true, scale),
+                         {}});
+    }
+    return files;
+}
+
+std::vector<OutputFile> windowFiles(const WindowSkin& skin, int scale) {
+    std::vector<OutputFile> files;
+    files.push_back({ui::scaledSkinName(skin.background, scale),
+                     renderFace(skin, skin.backgroundSet, 0, false, scale),
+                     {}});
+    if (scale == 1) {
+        // The mask is stored as the exact bytes of its file, so that the
+        // rectangles beside it carry the hash of what the program will read.
+        const QImage mask = renderMask(skin.size, skin.radius);
+        files.push_back({skin.mask, {}, bmpBytes(mask)});
+        files.push_back({maskRectsName(skin.mask), {}, maskRectsBytes(mask, files.back().text)});
+    }
+    for (OutputFile& file : statePictureFiles(skin, scale)) {
+        files.push_back(std::move(file));
     }
     return files;
 }

@@ -32,8 +32,14 @@ OutputFile storePixels(OutputFile& picture);
 // The window's face with every image button in the look the picture
 // `state` (0–3) of `set` gives it. A state picture is drawn one pixel up and
 // to the left (`shifted`), because a button at (x, y) shows the picture's
-// rectangle at (x − 1, y − 1); the background is not.
-QImage renderFace(const WindowSkin& skin, ImageSet set, int state, bool shifted);
+// rectangle at (x − 1, y − 1); the background is not. At `scale` 2 the face
+// has twice the pixels each way and is drawn at that resolution, with the
+// same layout (the picture's device pixel ratio is the scale).
+QImage renderFace(const WindowSkin& skin, ImageSet set, int state, bool shifted, int scale = 1);
+
+// The rectangle `layoutRect` (in layout pixels) of a picture drawn at its
+// device pixel ratio, as a picture of the same ratio.
+QImage cutLayoutRect(const QImage& picture, const QRect& layoutRect);
 
 // Pure black inside the rounded outline, pure white outside, decided per
 // pixel centre, so no blended edge pixel can be read as either by mistake;
@@ -43,8 +49,13 @@ QImage renderMask(QSize size, qreal radius);
 // The layout file: [SCREEN], [BUTTONINFO] and, when given, [BUTTONINFO2].
 QByteArray layoutText(const WindowSkin& skin, const std::vector<Frame>& frames = {});
 
-// Background, mask and every state picture of the window.
-std::vector<OutputFile> windowFiles(const WindowSkin& skin);
+// Background, mask and every state picture of the window at scale 1; at
+// scale 2 the background and the state pictures under their "@2x" names
+// (the mask and its rectangles give the window's shape in layout pixels and
+// exist once).
+std::vector<OutputFile> windowFiles(const WindowSkin& skin, int scale = 1);
+// The state pictures of the window alone, at `scale`.
+std::vector<OutputFile> statePictureFiles(const WindowSkin& skin, int scale);
 
 // Writes a file into `folder` through a temporary file, so an interrupted
 // run never leaves half a picture. JPEG for .jpg, 24-bit BMP for .bmp (1-bit

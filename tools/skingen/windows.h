@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "skin_model.h"
+#include "ui/controls/key_legends.h"
 
 namespace tavrinex::skingen {
 
@@ -13,7 +14,9 @@ struct SkinOptions {
     QString version;                                         // printed on the version plate
 };
 
-WindowSkin mainWindowSkin(const SkinOptions& options);
+// The main window with the keys' legends of `legends`; its state pictures
+// are named for the legend set.
+WindowSkin mainWindowSkin(const SkinOptions& options, ui::KeyLegends legends = ui::KeyLegends::Us);
 WindowSkin compositeSkin();
 WindowSkin profileSkin();
 

@@ -78,7 +78,9 @@ CBaseDialog::CBaseDialog(int dialogId, const std::filesystem::path& layoutFile, 
       layoutFile_(layoutFile),
       skinFolder_(layoutFile.parent_path()),
       layout_(layoutFile),
-      drag_(QApplication::startDragDistance()) {
+      drag_(QApplication::startDragDistance()),
+      scaleWatch_(
+          std::make_unique<SkinScaleWatch>(*this, [this](int scale) { skinScaleChanged(scale); })) {
     setSizeGripEnabled(false);
 }
 
@@ -118,6 +120,7 @@ void CBaseDialog::setVisible(bool visible) {
 void CBaseDialog::done(int result) {
     background_ = QPixmap();
     backgroundFile_.clear();
+    faceFile_.clear();
     mask_ = QImage();
     initialised_ = false;
     QDialog::done(result);
@@ -172,7 +175,11 @@ bool CBaseDialog::loadSkin() {
         mask_ = mask;
         size = background_.size();
         region = regionFromMask(mask_);
+        if (skinScale() > 1) {
+            backgroundFile_ = mainFile;  // the 2× face, when there is one
+        }
     }
+    faceFile_ = mainFile;
 
     setFixedSize(size);
     if (region.isEmpty()) {
@@ -212,7 +219,7 @@ bool CBaseDialog::readStoredShape(const std::filesystem::path& maskFile, QRegion
 const QPixmap& CBaseDialog::background() const {
     if (!backgroundFile_.empty()) {
         const std::filesystem::path file = std::exchange(backgroundFile_, {});
-        background_ = QPixmap::fromImage(loadSkinPicture(file));
+        background_ = QPixmap::fromImage(loadSkinPicture(file, skinScale()));
         if (background_.isNull()) {
             const_cast<CBaseDialog*>(this)->failSkin(file, "Main");
         }
@@ -220,9 +227,20 @@ const QPixmap& CBaseDialog::background() const {
     return background_;
 }
 
+void CBaseDialog::skinScaleChanged(int /*scale*/) {
+    if (!faceFile_.empty()) {
+        backgroundFile_ = faceFile_;
+        update();
+    }
+}
+
 void CBaseDialog::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    painter.drawPixmap(QPoint(0, 0), background());
+    const QPixmap& face = background();
+    if (face.devicePixelRatio() != devicePixelRatioF()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+    painter.drawPixmap(QPoint(0, 0), face);
 }
 
 void CBaseDialog::mousePressEvent(QMouseEvent* event) {

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "platform/mask_rectangles.h"
 #include "ui/controls/layout_file.h"
+#include "ui/controls/skin_scale_watch.h"
 #include "ui/controls/window_drag.h"
 
 namespace tavrinex::ui {
@@ -79,6 +81,10 @@ class CBaseDialog : public QDialog {
     // built but never shown reads only the picture's size.
     const QPixmap& background() const;
     const QImage& maskPicture() const { return mask_; }
+    // The scale of the skin pictures for the screen the dialog is on: 1, or
+    // 2 above a device pixel ratio of 1 (skin_scale.h). The face and the
+    // pictures of the controls are read at it; the layout stays in 1× units.
+    int skinScale() const { return scaleWatch_->scale(); }
 
     void setVisible(bool visible) override;
     // Releases the background and mask pictures, then closes.
@@ -88,6 +94,13 @@ class CBaseDialog : public QDialog {
     // Loads the skin: background, size, window shape. Returns false only
     // when a picture failed and the exit function came back (tests).
     virtual bool onInitDialog();
+    // The dialog came to a screen whose pictures have another scale: the
+    // face is read again at `scale` when next drawn. Windows that show more
+    // pictures read theirs again too, after calling this.
+    virtual void skinScaleChanged(int scale);
+    // Works the skin scale out now, before a window reads its pictures to
+    // show (it may be shown on another screen than the one it was made on).
+    void checkSkinScale() { scaleWatch_->check(); }
 
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -108,12 +121,14 @@ class CBaseDialog : public QDialog {
     LayoutFile layout_;
     mutable QPixmap background_;
     mutable std::filesystem::path backgroundFile_;  // not decoded yet while set
+    std::filesystem::path faceFile_;                // the face's picture, read at each scale
     QImage mask_;
     bool loading_ = false;
     bool initialised_ = false;
     bool initialising_ = false;
     WindowDrag drag_;
     std::map<int, QPointer<QWidget>> controls_;
+    std::unique_ptr<SkinScaleWatch> scaleWatch_;
 };
 
 }  // namespace tavrinex::ui

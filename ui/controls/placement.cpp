@@ -1,6 +1,7 @@
 #include "ui/controls/placement.h"
 
 #include "ui/controls/skin_pixels.h"
+#include "ui/controls/skin_scale.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -80,9 +81,23 @@ QImage loadSkinPicture(const std::filesystem::path& file) {
     return reader.read();
 }
 
+QImage loadSkinPicture(const std::filesystem::path& file, int scale) {
+    if (scale > 1) {
+        QImage picture = loadSkinPicture(scaledSkinFile(file, scale));
+        if (!picture.isNull()) {
+            picture.setDevicePixelRatio(scale);
+            return picture;
+        }
+    }
+    return loadSkinPicture(file);
+}
+
 QImage composeSkinSurface(const QImage& picture, QSize clientSize) {
     const int side = clientSize.width() + 100;
-    QImage surface(clientSize.expandedTo(QSize(0, 0)) + QSize(100, 100), QImage::Format_RGB32);
+    const qreal scale = picture.isNull() ? 1.0 : picture.devicePixelRatio();
+    QImage surface((clientSize.expandedTo(QSize(0, 0)) + QSize(100, 100)) * scale,
+                   QImage::Format_RGB32);
+    surface.setDevicePixelRatio(scale);
     surface.fill(Qt::black);
     if (!picture.isNull()) {
         QPainter painter(&surface);
@@ -92,9 +107,9 @@ QImage composeSkinSurface(const QImage& picture, QSize clientSize) {
     return surface;
 }
 
-SkinImage loadSkinSurface(const std::filesystem::path& file, QSize clientSize) {
+SkinImage loadSkinSurface(const std::filesystem::path& file, QSize clientSize, int scale) {
     return std::make_shared<QPixmap>(
-        QPixmap::fromImage(composeSkinSurface(loadSkinPicture(file), clientSize)));
+        QPixmap::fromImage(composeSkinSurface(loadSkinPicture(file, scale), clientSize)));
 }
 
 }  // namespace tavrinex::ui

@@ -35,14 +35,21 @@ LayoutValue placeArrow(CPngButton* button, const LayoutFile& layout, std::string
 // know: BMP, JPEG, PNG, GIF, …). A null image when the file cannot be opened
 // or read or the picture cannot be decoded.
 QImage loadSkinPicture(const std::filesystem::path& file);
+// The picture at `scale` (see skin_scale.h): at 2 its "@2x" file, whose
+// image then has the device pixel ratio 2, so that it is drawn at the size
+// of the 1× picture; the 1× file when there is no readable 2× one. Nothing
+// of the 2× file is read at scale 1.
+QImage loadSkinPicture(const std::filesystem::path& file, int scale);
 
 // A skin picture made ready for the buttons of a window of client size
 // `clientSize`: a surface 100 pixels wider and taller than the client area,
 // with the picture drawn 1:1 from its top-left corner and cut to a square of
 // side client width + 100. A picture that cannot be read leaves the surface
-// blank (black).
-SkinImage loadSkinSurface(const std::filesystem::path& file, QSize clientSize);
-// The same surface from a picture already read; safe on any thread.
+// blank (black). Sizes are in layout pixels; at `scale` 2 the surface has
+// the 2× picture's resolution.
+SkinImage loadSkinSurface(const std::filesystem::path& file, QSize clientSize, int scale = 1);
+// The same surface from a picture already read, at the picture's device
+// pixel ratio; safe on any thread.
 QImage composeSkinSurface(const QImage& picture, QSize clientSize);
 
 }  // namespace tavrinex::ui

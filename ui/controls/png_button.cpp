@@ -336,9 +336,12 @@ void CPngButton::paintEvent(QPaintEvent* /*event*/) {
             if (!drawLitFace(painter, image)) {
                 // QPainter clips the source rectangle to the picture, so a
                 // button that reaches past the picture's edge draws only what
-                // is there.
-                painter.drawPixmap(QPoint(0, 0), *image,
-                                   QRect(source_.x() - 1, source_.y() - 1, width(), height()));
+                // is there. A picture of another resolution than the screen
+                // (2× pictures on a screen of ratio 1.5) is scaled smoothly.
+                if (image->devicePixelRatio() != devicePixelRatioF()) {
+                    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                }
+                painter.drawPixmap(QPoint(0, 0), *image, sourceRect(*image));
                 drawLight(painter, true);
             } else {
                 drawLight(painter, false);
@@ -422,25 +425,40 @@ QRect CPngButton::lightCap() const {
     return cap;
 }
 
+QRect CPngButton::sourceRect(const QPixmap& image) const {
+    // The source point and the size are in layout pixels; a 2× picture has
+    // two of its pixels to each of them.
+    const qreal ratio = image.devicePixelRatio();
+    return QRectF(QPointF(source_.x() - 1, source_.y() - 1) * ratio, QSizeF(size()) * ratio)
+        .toRect();
+}
+
 bool CPngButton::drawLitFace(QPainter& painter, const SkinImage& image) {
     const QRect cap = lightCap();
-    const QRect source(source_.x() - 1, source_.y() - 1, width(), height());
+    const QRect source = sourceRect(*image);
+    const qreal ratio = image->devicePixelRatio();
     // Only a face the picture covers completely and opaquely, drawn at its
-    // own resolution, is the same when tinted here as on the screen.
+    // own resolution (a whole number of screen pixels to a layout pixel), is
+    // the same when tinted here as on the screen.
     if (!lightColour_ || cap.isEmpty() || image->hasAlphaChannel() ||
-        image->devicePixelRatio() != 1.0 || devicePixelRatioF() != 1.0 ||
+        ratio != devicePixelRatioF() || ratio != std::floor(ratio) ||
         !image->rect().contains(source)) {
         faceImage_ = {};
         faceOf_.reset();
         litFace_ = QImage();
         return false;
     }
-    if (faceOf_ != image || faceImage_.size() != size() || faceSource_ != source) {
-        faceImage_ = QImage(size(), QImage::Format_RGB32);
+    // A picture read again in place (another scale, another legend set) is
+    // another face, though its holder is the same.
+    if (faceOf_ != image || faceKey_ != image->cacheKey() || faceImage_.size() != source.size() ||
+        faceSource_ != source) {
+        faceImage_ = QImage(source.size(), QImage::Format_RGB32);
+        faceImage_.setDevicePixelRatio(ratio);
         QPainter facePainter(&faceImage_);
         facePainter.drawPixmap(QPoint(0, 0), *image, source);
         facePainter.end();
         faceOf_ = image;
+        faceKey_ = image->cacheKey();
         faceSource_ = source;
         litFace_ = QImage();
     }
@@ -449,12 +467,15 @@ bool CPngButton::drawLitFace(QPainter& painter, const SkinImage& image) {
     QColor tint = *lightColour_;
     tint.setAlpha(kLightAlpha);
     if (litFace_.isNull() || litTint_ != tint.rgba()) {
+        const QRect pixelCap =
+            QRectF(QPointF(cap.topLeft()) * ratio, QSizeF(cap.size()) * ratio).toRect();
         if (litFace_.size() != faceImage_.size()) {
             litFace_ = QImage(faceImage_.size(), faceImage_.format());
-            screenTinted(faceImage_, litFace_, cap, tint.rgba());
+            litFace_.setDevicePixelRatio(ratio);
+            screenTinted(faceImage_, litFace_, pixelCap, tint.rgba());
         } else {
             // Outside the cap the kept copy already holds the face.
-            screenTintArea(faceImage_, litFace_, cap, tint.rgba());
+            screenTintArea(faceImage_, litFace_, pixelCap, tint.rgba());
         }
         litTint_ = tint.rgba();
     }

@@ -161,6 +161,8 @@ class CPngButton : public QAbstractButton {
     void drawFocusMark(QPainter& painter) const;
     // The rectangle the light tints, or an empty one on a button too small.
     QRect lightCap() const;
+    // The rectangle of `image` (in its own pixels) the button shows.
+    QRect sourceRect(const QPixmap& image) const;
     // Draws the face of a lit key already tinted, from a copy of its face
     // kept until its picture or size changes; false (nothing drawn) where
     // the face is not one the tint can be made on beforehand.
@@ -200,6 +202,7 @@ class CPngButton : public QAbstractButton {
     // it, it was cut from; the tinted copy drawn and its tint.
     QImage faceImage_;
     SkinImage faceOf_;
+    qint64 faceKey_ = 0;  // the cache key of the picture faceImage_ was cut from
     QRect faceSource_;
     QImage litFace_;
     QRgb litTint_ = 0;

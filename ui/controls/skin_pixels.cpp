@@ -45,8 +45,11 @@ QByteArray encodeSkinPixels(const QImage& decoded, const QByteArray& pictureByte
         }
     }
     std::vector<char> block(std::size_t(LZ4_compressBound(int(rows.size()))));
+    // The default level: the highest packs these faces less than 1 % smaller
+    // and takes the skin generator about eight seconds longer for the 1× and
+    // 2× faces; unpacking is as fast either way.
     const int packed = LZ4_compress_HC(rows.data(), block.data(), int(rows.size()),
-                                       int(block.size()), LZ4HC_CLEVEL_MAX);
+                                       int(block.size()), LZ4HC_CLEVEL_DEFAULT);
     if (packed <= 0) {
         return {};
     }

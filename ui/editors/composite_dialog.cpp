@@ -146,6 +146,10 @@ bool Tavrinex_DlgComposite::onInitDialog() {
     if (!CBaseDialog::onInitDialog()) {
         return false;
     }
+    // On the main window's screen before anything is read, so that the
+    // pictures are read once, at that screen's scale.
+    position();
+    checkSkinScale();
     ++openCount_;
     loadImageSets();
     placeControls();
@@ -182,6 +186,18 @@ bool Tavrinex_DlgComposite::onInitDialog() {
     return true;
 }
 
+void Tavrinex_DlgComposite::skinScaleChanged(int scale) {
+    CBaseDialog::skinScaleChanged(scale);
+    if (openCount_ == 0) {
+        return;  // read at the next opening
+    }
+    // Open on a screen of another scale: the same pictures at that scale,
+    // every button where it is and in the state it is in.
+    loadImageSets();
+    reskinButtons();
+    showPagePicture(pageOf(pendingType_));
+}
+
 QPoint Tavrinex_DlgComposite::placeBeside(const QRect& key, const QSize& window,
                                           const QSize& screen) {
     // QRect's right and bottom are the last pixels inside; the window goes
@@ -212,13 +228,19 @@ QPoint Tavrinex_DlgComposite::placeBeside(const QRect& key, const QSize& window,
 void Tavrinex_DlgComposite::position() {
     QScreen* screen =
         host_.hostScreen() != nullptr ? host_.hostScreen() : QGuiApplication::primaryScreen();
-    const QSize screenSize = screen != nullptr ? screen->size() : QSize(1920, 1080);
+    // Placed on the main window's screen, wherever that screen lies on the
+    // desktop (a second screen does not start at 0, 0).
+    const QRect screenArea = screen != nullptr ? screen->geometry() : QRect(0, 0, 1920, 1080);
+    const QPoint origin = screenArea.topLeft();
+    const QSize screenSize = screenArea.size();
     const QSize size = this->size();
     if (request_.macroOnly) {
-        move((screenSize.width() - size.width()) / 2, (screenSize.height() - size.height()) / 2);
+        move(origin + QPoint((screenSize.width() - size.width()) / 2,
+                             (screenSize.height() - size.height()) / 2));
         return;
     }
-    move(placeBeside(host_.keyButtonArea(request_.buttonId), size, screenSize));
+    const QRect key = host_.keyButtonArea(request_.buttonId).translated(-origin);
+    move(origin + placeBeside(key, size, screenSize));
 }
 
 void Tavrinex_DlgComposite::enableControlsForMode() {

@@ -113,6 +113,7 @@ class Tavrinex_DlgComposite : public CBaseDialog, public KeyEditor {
 
   protected:
     bool onInitDialog() override;
+    void skinScaleChanged(int scale) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -121,8 +122,11 @@ class Tavrinex_DlgComposite : public CBaseDialog, public KeyEditor {
     // Skin and controls.
     void createControls();
     void createComponents();
+    // The image sets at the editor's skin scale (read when not yet).
     void loadImageSets();
     void placeControls();
+    // The buttons' pictures from the image sets again, nothing moved.
+    void reskinButtons();
     void fillLists();
     void connectControls();
     // Pages.

@@ -32,7 +32,8 @@ struct ImageSet {
 };
 enum SetIndex { kKeySet, kMacroSet, kMacro2Set, kMediaSet, kFunctionSet, kSetCount };
 
-// Loaded at the first opening and kept for the process.
+// Loaded at the first opening and kept for the process, at the skin scale
+// of the editor's screen (read again when that changes).
 std::array<ImageSet, kSetCount>& imageSets() {
     static std::array<ImageSet, kSetCount> sets;
     return sets;
@@ -40,6 +41,10 @@ std::array<ImageSet, kSetCount>& imageSets() {
 bool& imageSetsLoaded() {
     static bool loaded = false;
     return loaded;
+}
+int& imageSetsScale() {
+    static int scale = 1;
+    return scale;
 }
 
 enum class Set { Key, Macro, KeyOrMacro2 };
@@ -187,12 +192,14 @@ void Tavrinex_DlgComposite::createControls() {
 }
 
 void Tavrinex_DlgComposite::loadImageSets() {
-    if (imageSetsLoaded()) {
+    const int scale = skinScale();
+    if (imageSetsLoaded() && imageSetsScale() == scale) {
         return;
     }
-    const QSize client = background().size();
+    const QSize client = background().deviceIndependentSize().toSize();
     auto load = [&](const char* name, const char* state) {
-        return loadSkinSurface(skinFolder() / (std::string(name) + "_" + state + ".jpg"), client);
+        return loadSkinSurface(skinFolder() / (std::string(name) + "_" + state + ".jpg"), client,
+                               scale);
     };
     auto& sets = imageSets();
     const char* names[kSetCount] = {"key", "macro", "macro2", "media", "function"};
@@ -206,17 +213,37 @@ void Tavrinex_DlgComposite::loadImageSets() {
         set.disabled = i == kMacroSet || i == kMacro2Set ? load(names[i], "disable") : set.normal;
     }
     imageSetsLoaded() = true;
+    imageSetsScale() = scale;
+}
+
+namespace {
+
+// The set of pictures button `b` shows.
+const ImageSet& setFor(const SkinnedButton& b, bool macroOnly) {
+    const auto& sets = imageSets();
+    if (b.set == Set::Macro) {
+        return sets[kMacroSet];
+    }
+    if (b.set == Set::KeyOrMacro2 && macroOnly) {
+        return sets[kMacro2Set];
+    }
+    return sets[kKeySet];
+}
+
+}  // namespace
+
+void Tavrinex_DlgComposite::reskinButtons() {
+    for (const SkinnedButton& b : kButtons) {
+        const ImageSet& set = setFor(b, request_.macroOnly);
+        if (CPngButton* skinned = button(b.id)) {
+            skinned->setStateImages(set.normal, set.over, set.down, set.disabled, set.down);
+        }
+    }
 }
 
 void Tavrinex_DlgComposite::placeControls() {
-    const auto& sets = imageSets();
     for (const SkinnedButton& b : kButtons) {
-        const ImageSet* set = &sets[kKeySet];
-        if (b.set == Set::Macro) {
-            set = &sets[kMacroSet];
-        } else if (b.set == Set::KeyOrMacro2 && request_.macroOnly) {
-            set = &sets[kMacro2Set];
-        }
+        const ImageSet* set = &setFor(b, request_.macroOnly);
         // A marked button (the shown page, Record while recording) shows
         // its set's pressed picture.
         placeImageButton(button(b.id), layout(), b.key, set->normal, set->over, set->down,

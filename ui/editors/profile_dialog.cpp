@@ -59,6 +59,7 @@ const char* const kColumnHeadings[] = {"PROFILE_COLUMN_ACTIVE", "PROFILE_COLUMN_
 // Qt's graphics go.
 struct ProfilePictures {
     SkinImage normal, over, down;
+    int scale = 1;  // the skin scale they were read at
 };
 
 ProfilePictures& pictures() {
@@ -187,9 +188,11 @@ void CTavrinex_DlgProfile::createControls() {
 
 bool CTavrinex_DlgProfile::loadPictures() {
     ProfilePictures& shared = pictures();
-    if (shared.normal && shared.over && shared.down) {
+    const int scale = skinScale();
+    if (shared.normal && shared.over && shared.down && shared.scale == scale) {
         return true;
     }
+    shared.scale = scale;
     const QSize client = size();
     const struct {
         const char* file;
@@ -200,7 +203,7 @@ bool CTavrinex_DlgProfile::loadPictures() {
     for (const auto& picture : wanted) {
         // A picture file that cannot be read leaves its surface blank; only
         // a surface that cannot be made at all ends the process.
-        SkinImage surface = loadSkinSurface(skinFolder() / picture.file, client);
+        SkinImage surface = loadSkinSurface(skinFolder() / picture.file, client, scale);
         if (!surface || surface->isNull()) {
             std::fprintf(stderr, "tavrinex: cannot make the skin picture \"%s\"\n",
                          (skinFolder() / picture.file).c_str());
@@ -216,6 +219,21 @@ bool CTavrinex_DlgProfile::loadPictures() {
         return true;
     }();
     return true;
+}
+
+void CTavrinex_DlgProfile::skinScaleChanged(int scale) {
+    CBaseDialog::skinScaleChanged(scale);
+    if (openCount_ == 0 || !loadPictures()) {
+        return;  // read at the next opening
+    }
+    // Open on a screen of another scale: the buttons show the pictures at
+    // that scale, where they are.
+    const ProfilePictures& p = pictures();
+    for (const ImageButton& entry : kImageButtons) {
+        if (CPngButton* b = button(entry.id)) {
+            b->setStateImages(p.normal, p.over, p.down, p.down, p.down);
+        }
+    }
 }
 
 void CTavrinex_DlgProfile::placeControls() {

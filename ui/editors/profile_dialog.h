@@ -65,6 +65,7 @@ class CTavrinex_DlgProfile : public CBaseDialog, public ProfileManager {
 
   protected:
     bool onInitDialog() override;
+    void skinScaleChanged(int scale) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Esc and closing the window cancel.
     void reject() override { onCancel(); }

@@ -23,6 +23,7 @@
 #include "ui/controls/placement.h"
 #include "ui/controls/skin_colour_button.h"
 #include "ui/controls/skin_picture.h"
+#include "ui/controls/skin_scale.h"
 #include "ui/lighting_panel/panel_controls.h"
 
 namespace tavrinex::ui {
@@ -50,7 +51,20 @@ LightingPanel::~LightingPanel() {
 }
 
 QPixmap LightingPanel::picture(const char* file) const {
-    return QPixmap::fromImage(loadSkinPicture(host_->skinFolder() / file));
+    // At the skin scale of the window the panel is on.
+    const QWidget* window = host_->control(panel::kToggle);
+    const int scale = window != nullptr ? skinScaleFor(window->devicePixelRatioF()) : 1;
+    return QPixmap::fromImage(loadSkinPicture(host_->skinFolder() / file, scale));
+}
+
+void LightingPanel::skinScaleChanged() {
+    if (picturesLoaded_) {
+        picturesLoaded_ = false;
+        loadPicturesOnce();
+    } else if (togglePicturesLoaded_) {
+        togglePicturesLoaded_ = false;
+        showTogglePictures();
+    }
 }
 
 void LightingPanel::setUp() {

@@ -41,6 +41,9 @@ class LightingPanel : public QObject, public lighting::LightingView {
     // reads none.
     void showTogglePictures();
     void loadPicturesOnce();
+    // The window came to a screen of another skin scale: the pictures read
+    // so far are read again at it.
+    void skinScaleChanged();
     // Every control from the lighting state (after each load of it).
     void refresh();
     // Closes the panel: the setting, the toggle, black keys, the keys'

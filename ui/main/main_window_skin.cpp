@@ -3,7 +3,6 @@
 #include <QLineEdit>
 
 #include <cstdio>
-#include <future>
 #include <initializer_list>
 #include <tuple>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "platform/launcher.h"
 #include "ui/controls/bitmap_slider.h"
 #include "ui/controls/colour_static.h"
+#include "ui/controls/key_legends.h"
 #include "ui/controls/placement.h"
 #include "ui/controls/skin_colour_button.h"
 #include "ui/controls/skin_picture.h"
@@ -150,72 +150,42 @@ void CTavrinexDlg::loadSkinImages() {
     // The buttons share the state pictures. They are only named here: the
     // window starts hidden in the tray, where it needs none of them, and
     // they are read when it is first shown (decodeSkinImages).
-    struct Picture {
-        const char* file;
-        SkinImage* slot;
-    };
-    const Picture pictures[] = {{"main_normal.jpg", &skin_.normal},
-                                {"main_over.jpg", &skin_.over},
-                                {"main_down.jpg", &skin_.down},
-                                {"main_disable.jpg", &skin_.disable},
-                                {"Arrow.jpg", &skin_.arrow}};
-    for (const Picture& picture : pictures) {
-        auto empty = std::make_shared<QPixmap>();
-        *picture.slot = empty;
-        unreadSkinImages_.emplace_back(skinFolder() / picture.file, std::move(empty));
-    }
-    // The page indicator's set: the same pictures, shared.
-    skin_.normal2 = skin_.normal;
-    skin_.over2 = skin_.over;
-    skin_.down2 = skin_.down;
-    skin_.disable2 = skin_.disable;
+    faces_.setFolder(skinFolder());
+    faces_.choose(faces_.legends(), skinScale());
 }
 
 void CTavrinexDlg::decodeSkinImages() {
-    if (unreadSkinImages_.empty()) {
-        return;
+    // The window's face is read while the state pictures are.
+    faces_.read([this] { (void)background(); });
+}
+
+void CTavrinexDlg::showChosenFaces() {
+    if (!faces_.wasRead() || faces_.current() || !isVisible()) {
+        return;  // read when the window next shows
     }
-    // Before the first frame, side by side (JPEG decoding is most of the
-    // cost): the window's face and the normal look here, the disabled and
-    // hovered looks (checked buttons show them) and the arrow on helper
-    // threads, so that the window never shows without its faces. The
-    // pressed look is needed only once a button is pressed: it follows.
-    std::vector<std::pair<SkinImageFile*, std::future<QImage>>> now;
-    SkinImageFile* normal = nullptr;
-    SkinImageFile* later = nullptr;
-    for (SkinImageFile& picture : unreadSkinImages_) {
-        if (picture.first.filename() == "main_normal.jpg") {
-            normal = &picture;
-        } else if (picture.first.filename() == "main_down.jpg") {
-            later = &picture;
-        } else {
-            now.emplace_back(&picture,
-                             std::async(std::launch::async, loadSkinPicture, picture.first));
-        }
+    decodeSkinImages();
+    update();
+}
+
+void CTavrinexDlg::showKeyLegends(int languageIndex) {
+    faces_.choose(keyLegendsForLanguage(languageIndex), faces_.scale());
+    showChosenFaces();
+}
+
+void CTavrinexDlg::skinScaleChanged(int scale) {
+    CBaseDialog::skinScaleChanged(scale);
+    faces_.choose(faces_.legends(), scale);
+    if (lightingPanel_) {
+        lightingPanel_->skinScaleChanged();
     }
-    (void)background();
-    if (normal != nullptr) {
-        *normal->second = QPixmap::fromImage(loadSkinPicture(normal->first));
-    }
-    for (auto& [picture, decoded] : now) {
-        *picture->second = QPixmap::fromImage(decoded.get());
-    }
-    if (later != nullptr) {
-        laterSkinImage_ = std::async(std::launch::async, [this, file = later->first,
-                                                          target = later->second] {
-            QImage decoded = loadSkinPicture(file);
-            QMetaObject::invokeMethod(
-                this,
-                [target, decoded = std::move(decoded)] { *target = QPixmap::fromImage(decoded); },
-                Qt::QueuedConnection);
-        });
-    }
-    unreadSkinImages_.clear();
+    showChosenFaces();
 }
 
 void CTavrinexDlg::setVisible(bool visible) {
     if (visible) {
         initDialog();
+        // The screen it shows on may want another scale than at its start.
+        checkSkinScale();
         decodeSkinImages();
         if (lightingPanel_) {
             lightingPanel_->showTogglePictures();
@@ -452,6 +422,7 @@ void CTavrinexDlg::applyLanguage(int languageIndex) {
             textStyle(b, 10, kArial, Qt::AlignCenter);
         }
     }
+    showKeyLegends(languageIndex);
     // The lighting panel's labels, and its effect names in the new language.
     if (lightingPanel_) {
         lightingPanel_->applyLanguage(languageIndex);

@@ -32,6 +32,7 @@
 #include "platform/text_format.h"
 #include "ui/controls/placement.h"
 #include "ui/controls/skin_picture.h"
+#include "ui/controls/skin_scale.h"
 #include "ui/editors/editor_interfaces.h"
 #include "ui/main/main_window_ids.h"
 
@@ -196,7 +197,8 @@ void ProfileBar::updateProfileCaption() {
 void ProfileBar::showBusyFrame() {
     if (auto* busy = dynamic_cast<SkinPicture*>(host_.control(1177))) {
         const std::string file = "jdt" + std::to_string(busyFrame_ + 1) + ".bmp";
-        const QPixmap frame = QPixmap::fromImage(loadSkinPicture(host_.skinFolder() / file));
+        const QPixmap frame = QPixmap::fromImage(
+            loadSkinPicture(host_.skinFolder() / file, skinScaleFor(busy->devicePixelRatioF())));
         busy->setPictures(frame, frame);
     }
     busyFrame_ = (busyFrame_ + 1) % 10;

@@ -45,9 +45,7 @@ CTavrinexDlg::CTavrinexDlg(platform::Prompts& prompts, QWidget* parent)
 }
 
 CTavrinexDlg::~CTavrinexDlg() {
-    if (laterSkinImage_.valid()) {
-        laterSkinImage_.wait();
-    }
+    faces_.finish();
     // No thread may wait on this window once it is going; a call already
     // waiting is answered while the notifications are switched off.
     calls_.setClosing();

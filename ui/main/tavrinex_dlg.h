@@ -32,6 +32,7 @@
 #include "ui/main/changed_keys_dialog.h"
 #include "ui/main/keyboard_absence.h"
 #include "ui/main/keyboard_map.h"
+#include "ui/main/main_skin_faces.h"
 #include "ui/main/main_skin_images.h"
 #include "ui/main/main_window_ids.h"
 #include "ui/main/profile_bar.h"
@@ -192,6 +193,8 @@ class CTavrinexDlg : public CBaseDialog,
 
   protected:
     bool onInitDialog() override;
+    // On a screen of another skin scale the window reads its pictures again.
+    void skinScaleChanged(int scale) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override {}  // Esc never closes the window
@@ -217,6 +220,12 @@ class CTavrinexDlg : public CBaseDialog,
     void initialiseDevice();
     void loadSkinImages();
     void decodeSkinImages();
+    // The key legends of language `languageIndex` on the keyboard, at once
+    // when the window is on screen.
+    void showKeyLegends(int languageIndex);
+    // Reads the chosen set of state pictures now if the window shows
+    // (otherwise when it next shows) and redraws it.
+    void showChosenFaces();
     void placeButtons();
     void placeOtherControls();
     void connectButtons();
@@ -251,10 +260,7 @@ class CTavrinexDlg : public CBaseDialog,
     QPointer<CAboutDlg> about_;
     QPointer<ChangedKeysDialog> changedKeys_;
     MainSkinImages skin_;
-    // State pictures not read yet: files and the pixmaps the buttons share.
-    using SkinImageFile = std::pair<std::filesystem::path, std::shared_ptr<QPixmap>>;
-    std::vector<SkinImageFile> unreadSkinImages_;
-    std::future<void> laterSkinImage_;  // the pressed look, read after the first show
+    MainSkinFaces faces_{skin_, *this};  // what skin_'s pictures show
     std::string link_;
     bool reopenOnReturn_ = false;  // the window was on screen when the keyboard went
     int shownPresence_ = -1;       // whether a usable keyboard was last shown (−1: not yet)
