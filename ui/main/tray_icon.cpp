@@ -91,6 +91,12 @@ void CTrayIcon::activated(QSystemTrayIcon::ActivationReason reason) {
     }
 }
 
+void CTrayIcon::setTip(const QString& tip) {
+    if (tray_) {
+        tray_->setToolTip(tip);
+    }
+}
+
 void CTrayIcon::remove() {
     if (tray_) {
         tray_->hide();

@@ -34,6 +34,8 @@ class CTrayIcon : public QObject {
     // The icon exists and a tray holds it now.
     bool added() const;
     void remove();
+    // The tip shown over the icon.
+    void setTip(const QString& tip);
 
     // Kind 0 with an icon: the connection's icon, remembered and shown.
     // Kind 0 with 0: the remembered connection icon again. Kind 1: the
