@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "app/language_texts.h"
 #include "app/startup.h"
 #include "app/window_messages.h"
 #include "model/model_ui.h"
@@ -18,6 +19,7 @@
 #include "ui/main/startup_marks.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "ui/prompts/qt_prompts.h"
+#include "ui/prompts/qt_translations.h"
 
 namespace tavrinex::ui {
 namespace {
@@ -65,6 +67,9 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
         case StartDecision::Refused:
             std::fprintf(stderr, "tavrinex: %s\n", started.problem.c_str());
             if (!started.prompt.empty()) {
+                // The box's button in the language of its text.
+                QtTranslations translations;
+                (void)translations.use(languageLocaleName(GetLanguageId()));
                 QtPrompts prompts;
                 (void)prompts.showMessage({started.prompt, "Tavrinex"});
             }

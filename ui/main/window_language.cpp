@@ -49,10 +49,8 @@ void CTavrinexDlg::applyOwnLanguage(int languageIndex) {
     // Qt's own texts (standard buttons, file and colour dialogs) first, so
     // that every dialog from now on speaks the language.
     const std::size_t entry = languageIndex >= 0 && languageIndex < 6 ? languageIndex : 0;
-    const std::string_view locale = languageLocaleName(kLanguageList[entry]);
-    const QString localeName =
-        QString::fromUtf8(locale.data(), static_cast<qsizetype>(locale.size()));
-    if (qtTranslations_.use(localeName) == QtTranslations::Result::Missing) {
+    if (qtTranslations_.use(languageLocaleName(kLanguageList[entry])) ==
+        QtTranslations::Result::Missing) {
         platform::diagnose(
             "window: Qt's own texts stay English: " + qtTranslations_.lastFile().toStdString() +
             " is missing (package qt6-translations-l10n)");

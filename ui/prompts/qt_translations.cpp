@@ -22,7 +22,8 @@ void QtTranslations::removeInstalled() {
     }
 }
 
-QtTranslations::Result QtTranslations::use(const QString& localeName) {
+QtTranslations::Result QtTranslations::use(std::string_view name) {
+    const QString localeName = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     // Qt's texts are written in English: English needs no translation.
     const QLocale locale(localeName);
     lastFile_.clear();

@@ -5,6 +5,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <string_view>
 
 namespace tavrinex::ui {
 
@@ -26,7 +27,7 @@ class QtTranslations {
     // `localeName` as "pt_BR" or "en_US". Missing: Qt has no translation of
     // its texts for it in the folder (the package of Qt's translations is
     // not installed); Qt's texts are then English.
-    [[nodiscard]] Result use(const QString& localeName);
+    [[nodiscard]] Result use(std::string_view localeName);
     // The file that was looked for in the last use().
     const QString& lastFile() const { return lastFile_; }
 
