@@ -50,18 +50,23 @@ LanguageContext processLanguageContext() {
 }
 
 std::optional<std::uint32_t> chosenLanguage(const LanguageContext& context) {
-    if (context.settingsKey == nullptr) {
-        return std::nullopt;
-    }
     std::uint32_t stored = 0;
-    std::uint32_t chosen = 0;
-    if (context.settingsKey->readDword(kLanguageValue, stored) != platform::ValueStatus::Ok ||
-        stored == 0 ||
-        context.settingsKey->readDword(kChosenValue, chosen) != platform::ValueStatus::Ok ||
-        chosen != stored) {
+    if (context.settingsKey == nullptr ||
+        context.settingsKey->readDword(kLanguageValue, stored) != platform::ValueStatus::Ok) {
         return std::nullopt;
     }
-    return stored;
+    return chosenLanguage(context, stored);
+}
+
+std::optional<std::uint32_t> chosenLanguage(const LanguageContext& context,
+                                            std::uint32_t storedId) {
+    std::uint32_t chosen = 0;
+    if (context.settingsKey == nullptr || storedId == 0 ||
+        context.settingsKey->readDword(kChosenValue, chosen) != platform::ValueStatus::Ok ||
+        chosen != storedId) {
+        return std::nullopt;
+    }
+    return storedId;
 }
 
 std::uint32_t desktopLanguage(const LanguageContext& context) {

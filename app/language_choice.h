@@ -36,6 +36,8 @@ LanguageContext processLanguageContext();
 // "dwLanguageChosen" holding the same identifier. Older versions stored the
 // detected language in "dwLanguageId" alone; such a value is no choice.
 std::optional<std::uint32_t> chosenLanguage(const LanguageContext& context);
+// The same for a "dwLanguageId" already read as `storedId`.
+std::optional<std::uint32_t> chosenLanguage(const LanguageContext& context, std::uint32_t storedId);
 
 // The first of the desktop's languages that has language files (every
 // English variant reads the English file, both Portuguese ones the

@@ -32,10 +32,8 @@ std::uint32_t GetLanguageId(const LanguageContext& context) {
     }
     // The person's choice; else the desktop's language, asked every time so
     // that the program follows a change of the desktop's language.
-    if (stored != 0) {
-        if (const std::optional<std::uint32_t> chosen = chosenLanguage(context)) {
-            return *chosen;
-        }
+    if (const std::optional<std::uint32_t> chosen = chosenLanguage(context, stored)) {
+        return *chosen;
     }
     return desktopLanguage(context);
 }
