@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -29,6 +30,7 @@
 #include "app/language_texts.h"
 #include "model/config_image.h"
 #include "model/key_button_marks.h"
+#include "platform/key_store.h"
 #include "platform/text_format.h"
 #include "support/private_home.h"
 #include "ui/controls/skin_colour_button.h"
@@ -376,6 +378,37 @@ class LanguageTest : public QObject, private tavrinex::testing::MainWindowFixtur
         start();
         QCOMPARE(window_->windowTitle(), text("MAIN_CAPTION", kPortuguese));
         showsLanguage(kPortuguese);
+    }
+
+    // Every text is looked up in the kept language: a choice that cannot be
+    // written is told, and the window stays as it was.
+    void aChoiceThatCannotBeKeptIsToldAndChangesNothing() {
+        qputenv("LANGUAGE", "en");
+        start();
+        const std::filesystem::path store = platform::defaultKeyStoreFile();
+        {
+            // The store is put aside and a folder takes its name, which no file
+            // can replace; it comes back however the test ends.
+            struct StoreAside {
+                std::filesystem::path store;
+                std::filesystem::path aside;
+                ~StoreAside() {
+                    std::filesystem::remove(store);
+                    std::filesystem::rename(aside, store);
+                }
+            } putAside{store, store.string() + ".aside"};
+            std::filesystem::rename(store, putAside.aside);
+            std::filesystem::create_directory(store);
+            prompts_->answerMessage(platform::PromptAnswer::Ok);
+            ScreenScript script({clickEntry(text("LANGUAGE_NAME_1046", kEnglish))});
+            QTest::mouseClick(window_->button(id::kLink), Qt::LeftButton);
+            QTRY_VERIFY(script.finished());
+        }
+        QCOMPARE(prompts_->messageTexts(),
+                 std::vector<std::string>{platform::formatText(
+                     GetText("LANGUAGE_SAVE_FAILED", kEnglish), store.string())});
+        QCOMPARE(chosenLanguage(processLanguageContext()), std::nullopt);
+        QCOMPARE(window_->windowTitle(), text("MAIN_CAPTION", kEnglish));
     }
 
     void theWindowsMenuGoesBackToTheDesktopsLanguage() {
