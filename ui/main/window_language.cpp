@@ -1,11 +1,10 @@
 // The window's language: the choice in its menus, and Qt's own texts and the
 // parts outside the skin (title, tray, key tooltips) following a change.
+#include <QCursor>
 #include <QMenu>
 
-#include <mutex>
 #include <string>
 
-#include "app/app_shared.h"
 #include "app/language_texts.h"
 #include "model/config_image.h"
 #include "model/key_button_marks.h"

@@ -38,8 +38,8 @@ QtTranslations::Result QtTranslations::use(std::string_view name) {
         removeInstalled();
         return Result::Missing;
     }
-    // The new one first, then the old one goes: a dialog on screen is told
-    // once, with the new texts at hand.
+    // The new one is in place before the old one goes: Qt's texts never
+    // fall back to English in between.
     QCoreApplication::installTranslator(translator.get());
     removeInstalled();
     installed_ = std::move(translator);
