@@ -277,6 +277,12 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "MENU_2", TextArgument::None},
     {TextSection::Text, "MENU_3", TextArgument::None},
     {TextSection::Text, "MENU_4", TextArgument::None},
+    // The language menu (the globe button and the window's menu)
+    {TextSection::Text, "MENU_LANGUAGE", TextArgument::None},
+    {TextSection::Text, "MENU_LANGUAGE_DESKTOP", TextArgument::String},
+    {TextSection::Text, "LANGUAGE_NAME_0409", TextArgument::None},
+    {TextSection::Text, "LANGUAGE_NAME_1046", TextArgument::None},
+    {TextSection::Text, "LANGUAGE_SAVE_FAILED", TextArgument::String},
     // Messages about the keyboard, its memory and profile files
     {TextSection::Text, "MAIN_DEFAULT_MATRIX_PROMPT", TextArgument::None},
     {TextSection::Text, "EXTRA_MACRO_TOO_LONG", TextArgument::None},
@@ -389,6 +395,19 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Light, "JColor", TextArgument::None},
     {TextSection::Light, "Tool", TextArgument::None},
     {TextSection::Light, "Usb", TextArgument::None},
+    // The colour pop-up's entry that opens the colour dialog
+    {TextSection::Light, "OtherColor", TextArgument::None},
+    // The user modes' default names (the template's names, mode 0–9)
+    {TextSection::Light, "UserMode0", TextArgument::None},
+    {TextSection::Light, "UserMode1", TextArgument::None},
+    {TextSection::Light, "UserMode2", TextArgument::None},
+    {TextSection::Light, "UserMode3", TextArgument::None},
+    {TextSection::Light, "UserMode4", TextArgument::None},
+    {TextSection::Light, "UserMode5", TextArgument::None},
+    {TextSection::Light, "UserMode6", TextArgument::None},
+    {TextSection::Light, "UserMode7", TextArgument::None},
+    {TextSection::Light, "UserMode8", TextArgument::None},
+    {TextSection::Light, "UserMode9", TextArgument::None},
     // Names of the lighting effects, by effect code
     {TextSection::Mode, "1", TextArgument::None},
     {TextSection::Mode, "2", TextArgument::None},

@@ -2,33 +2,13 @@
 
 #include <cstdio>
 
-#include "app/app_paths.h"
-#include "app/app_shared.h"
 #include "platform/private_profile.h"
-#include "platform/system_language.h"
 
 namespace tavrinex {
 
 namespace {
 
 constexpr char kLanguageValue[] = "dwLanguageId";
-constexpr std::uint32_t kEnglish = 0x0409;
-constexpr std::uint32_t kPortugueseFile = 0x1046;
-
-struct LanguageMapping {
-    std::uint32_t from;
-    std::uint32_t to;
-};
-
-// System languages that share a language file with another: every English
-// variant reads the United States file, and both Portuguese variants read
-// the Brazilian Portuguese file 0x1046 (otherwise detection could never pick
-// Portuguese, whose list entry is 0x1046 rather than 0x0416).
-constexpr LanguageMapping kSystemLanguageMapping[] = {
-    {0x0809, kEnglish}, {0x0C09, kEnglish}, {0x1009, kEnglish},        {0x1409, kEnglish},
-    {0x1809, kEnglish}, {0x1C09, kEnglish}, {0x2009, kEnglish},        {0x2409, kEnglish},
-    {0x2809, kEnglish}, {0x2C09, kEnglish}, {0x0816, kPortugueseFile}, {0x0416, kPortugueseFile},
-};
 
 int clampIndex(int index) {
     return (index < 0 || index >= 6) ? 0 : index;
@@ -43,40 +23,19 @@ std::string lookUp(const LanguageContext& context, const char* section, std::str
 
 }  // namespace
 
-LanguageContext processLanguageContext() {
-    AppShared& shared = appShared();
-    return LanguageContext{shared.settingsKey ? &*shared.settingsKey : nullptr,
-                           appPaths().executableFolder, &platform::systemLanguageId};
-}
-
 std::uint32_t GetLanguageId(const LanguageContext& context) {
+    // A value that is missing or of another type is set to "nothing chosen".
     std::uint32_t stored = 0;
-    if (context.settingsKey == nullptr ||
+    if (context.settingsKey != nullptr &&
         context.settingsKey->readDword(kLanguageValue, stored) != platform::ValueStatus::Ok) {
-        stored = 0;
-        if (context.settingsKey != nullptr) {
-            context.settingsKey->writeDword(kLanguageValue, 0);
-        }
+        context.settingsKey->writeDword(kLanguageValue, 0);
     }
-    if (stored != 0) {
-        return stored;
+    // The person's choice; else the desktop's language, asked every time so
+    // that the program follows a change of the desktop's language.
+    if (const std::optional<std::uint32_t> chosen = chosenLanguage(context, stored)) {
+        return *chosen;
     }
-    std::uint32_t detected = context.systemLanguage ? context.systemLanguage() : kEnglish;
-    for (const LanguageMapping& mapping : kSystemLanguageMapping) {
-        if (mapping.from == detected) {
-            detected = mapping.to;
-            break;
-        }
-    }
-    bool listed = false;
-    for (int i = 0; i < 5; ++i) {
-        listed = listed || kLanguageList[i] == detected;
-    }
-    const std::uint32_t chosen = listed ? detected : kEnglish;
-    if (context.settingsKey != nullptr) {
-        context.settingsKey->writeDword(kLanguageValue, chosen);
-    }
-    return chosen;
+    return desktopLanguage(context);
 }
 
 std::uint32_t GetLanguageId() {

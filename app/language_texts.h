@@ -1,35 +1,17 @@
 #pragma once
 // The program's texts in the chosen language, read from the language files.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "platform/key_store.h"
+#include "app/language_choice.h"
 
 namespace tavrinex {
 
-// The languages the program can show, by language index. Only the first two
-// name real files (Lang0409.ini, Lang1046.ini).
-inline constexpr std::array<std::uint32_t, 6> kLanguageList{0x0409, 0x1046, 0, 0, 0, 0};
-
-// What a text lookup needs: the settings key holding "dwLanguageId" (null
-// when it could not be opened), the folder of the language files and the
-// system's language.
-struct LanguageContext {
-    const platform::RegistryKey* settingsKey = nullptr;
-    std::filesystem::path languageFolder;
-    std::uint16_t (*systemLanguage)() = nullptr;
-};
-
-// The context of this process: the settings key of appShared(), the
-// executable's folder and the locale.
-LanguageContext processLanguageContext();
-
-// The chosen language identifier, read from "dwLanguageId" on every call;
-// on first use it is detected from the system language and stored.
+// The language identifier the program speaks, worked out on every call: the
+// person's choice (chosenLanguage), else the desktop's (desktopLanguage).
 std::uint32_t GetLanguageId(const LanguageContext& context);
 std::uint32_t GetLanguageId();
 

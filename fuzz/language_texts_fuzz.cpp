@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/language_keys.h"
 #include "app/language_texts.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-std::uint16_t english() {
-    return 0x0409;
+std::vector<std::uint16_t> english() {
+    return {0x0409};
 }
 
 }  // namespace

@@ -1,12 +1,29 @@
 #include "lighting/user_modes.h"
 
+#include "app/language_texts.h"
 #include "lighting/key_colours.h"
 #include "lighting/lighting_device.h"
 #include "lighting/lighting_state.h"
 #include "lighting/lighting_view.h"
 #include "lighting/user_colour_file.h"
+#include "platform/private_profile.h"
 
 namespace tavrinex::lighting {
+
+std::string userModeDisplayName(int profile, int mode) {
+    const std::string stored = ReadModeName(profile, mode);
+    const std::string key = "UserMode" + std::to_string(mode);
+    const auto names = [&stored](const std::string& text) {
+        return !text.empty() && text != "#Error" && text == stored;
+    };
+    bool isDefault = names(
+        platform::iniReadString(userColourTemplate(), "MODENAME", std::to_string(mode), "", 256));
+    for (int language = 0; language < kShippedLanguageCount && !isDefault; ++language) {
+        isDefault = names(GetLightText(key, language));
+    }
+    const std::string shown = GetLightText(key, GetLanguageIndex());
+    return isDefault && !shown.empty() && shown != "#Error" ? shown : stored;
+}
 
 void RefillUserModeList() {
     const LightingState& state = lightingState();
@@ -17,7 +34,7 @@ void RefillUserModeList() {
     }
     view->clearUserModeList();
     for (int mode = 0; mode < kUserModeCount; ++mode) {
-        view->insertUserModeName(mode, ReadModeName(profile, mode));
+        view->insertUserModeName(mode, userModeDisplayName(profile, mode));
     }
     view->setUserModeSelection(ReadPresentMode(profile));
 }

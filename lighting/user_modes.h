@@ -3,9 +3,17 @@
 // their names, applying the selected one to the keys and the keyboard,
 // switching and renaming.
 
+#include <string>
 #include <string_view>
 
 namespace tavrinex::lighting {
+
+// The name shown for a user mode: the name in the profile's file, unless
+// that is still a default name of the mode — the template's, or the mode's
+// name in a language file — which is shown in the language the program
+// speaks instead. Nothing is written: the file keeps what it holds, and a
+// name the person gave is shown as it stands.
+std::string userModeDisplayName(int profile, int mode);
 
 // The view's user mode list takes the ten names of the shown profile's
 // file, and selects the file's selected mode.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
 #include "platform/atomic_file.h"
 #include "platform/ini_cache.h"
@@ -16,6 +17,12 @@ namespace {
 
 constexpr std::string_view kDwordPrefix = "dword:";
 constexpr std::string_view kStringPrefix = "sz:";
+
+std::string dwordText(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", value);
+    return std::string(kDwordPrefix) + text;
+}
 
 std::string escape(std::string_view text) {
     std::string out = "\"";
@@ -126,22 +133,38 @@ ValueStatus KeyStore::readString(std::string_view key, std::string_view name,
 }
 
 bool KeyStore::writeRaw(std::string_view key, std::string_view name, std::string_view raw) {
+    const std::pair<std::string_view, std::string> value{name, std::string(raw)};
+    return writeRaws(key, {&value, 1});
+}
+
+bool KeyStore::writeRaws(std::string_view key,
+                         std::span<const std::pair<std::string_view, std::string>> values) {
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
     return updateFileLocked(
         file_, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
             IniDocument doc = IniDocument::parse(current.value_or(std::string()));
-            if (!doc.set(key, name, raw)) {
-                return std::nullopt;
+            for (const auto& [name, raw] : values) {
+                if (!doc.set(key, name, raw)) {
+                    return std::nullopt;
+                }
             }
             return doc.serialize();
         });
 }
 
 bool KeyStore::writeDword(std::string_view key, std::string_view name, std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", value);
-    return writeRaw(key, name, std::string(kDwordPrefix) + text);
+    return writeRaw(key, name, dwordText(value));
+}
+
+bool KeyStore::writeDwords(std::string_view key,
+                           std::span<const std::pair<std::string_view, std::uint32_t>> values) {
+    std::vector<std::pair<std::string_view, std::string>> raws;
+    raws.reserve(values.size());
+    for (const auto& [name, value] : values) {
+        raws.emplace_back(name, dwordText(value));
+    }
+    return writeRaws(key, raws);
 }
 
 bool KeyStore::writeString(std::string_view key, std::string_view name, std::string_view value) {

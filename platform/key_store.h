@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace tavrinex::platform {
 
@@ -35,6 +37,10 @@ class KeyStore {
     ValueStatus readDword(std::string_view key, std::string_view name, std::uint32_t& value) const;
     ValueStatus readString(std::string_view key, std::string_view name, std::string& value) const;
     bool writeDword(std::string_view key, std::string_view name, std::uint32_t value);
+    // Several DWORD values of one key in one replacement of the file: all
+    // are written, or (false) none.
+    bool writeDwords(std::string_view key,
+                     std::span<const std::pair<std::string_view, std::uint32_t>> values);
     bool writeString(std::string_view key, std::string_view name, std::string_view value);
     // Succeeds when the value is gone afterwards, also when it never existed.
     bool deleteValue(std::string_view key, std::string_view name);
@@ -42,6 +48,8 @@ class KeyStore {
   private:
     std::optional<std::string> rawValue(std::string_view key, std::string_view name) const;
     bool writeRaw(std::string_view key, std::string_view name, std::string_view raw);
+    bool writeRaws(std::string_view key,
+                   std::span<const std::pair<std::string_view, std::string>> values);
 
     std::filesystem::path file_;
 };
@@ -68,6 +76,9 @@ class RegistryKey {
     }
     bool writeDword(std::string_view name, std::uint32_t value) const {
         return store_->writeDword(path_, name, value);
+    }
+    bool writeDwords(std::span<const std::pair<std::string_view, std::uint32_t>> values) const {
+        return store_->writeDwords(path_, values);
     }
     bool writeString(std::string_view name, std::string_view value) const {
         return store_->writeString(path_, name, value);

@@ -51,14 +51,13 @@ std::uint16_t lookup(std::string_view name) {
     return 0;
 }
 
-}  // namespace
-
-std::uint16_t languageIdFromLocale(std::string_view locale) {
+// The identifier of a locale name, 0 when its language is not known.
+std::uint16_t knownLanguageId(std::string_view locale) {
     // "ll_CC.codeset@modifier": only language and country matter.
     locale = locale.substr(0, locale.find_first_of(".@"));
     const std::size_t underscore = locale.find('_');
     const std::string_view language = locale.substr(0, underscore);
-    if (language.empty() || language == "C" || language == "POSIX") {
+    if (language == "C" || language == "POSIX") {
         return kEnglishUnitedStates;
     }
     if (underscore != std::string_view::npos) {
@@ -66,20 +65,38 @@ std::uint16_t languageIdFromLocale(std::string_view locale) {
             return id;
         }
     }
-    if (std::uint16_t id = lookup(language)) {
-        return id;
-    }
-    return kEnglishUnitedStates;
+    return language.empty() ? 0 : lookup(language);
 }
 
-std::uint16_t systemLanguageId() {
+}  // namespace
+
+std::uint16_t languageIdFromLocale(std::string_view locale) {
+    const std::uint16_t id = knownLanguageId(locale);
+    return id != 0 ? id : kEnglishUnitedStates;
+}
+
+std::vector<std::uint16_t> desktopLanguageIds() {
+    std::vector<std::uint16_t> ids;
+    if (const char* list = std::getenv("LANGUAGE")) {
+        std::string_view rest = list;
+        while (!rest.empty()) {
+            const std::size_t colon = rest.find(':');
+            if (const std::uint16_t id = knownLanguageId(rest.substr(0, colon))) {
+                ids.push_back(id);
+            }
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+    }
+    std::uint16_t locale = kEnglishUnitedStates;
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value != nullptr && value[0] != '\0') {
-            return languageIdFromLocale(value);
+            locale = languageIdFromLocale(value);
+            break;
         }
     }
-    return kEnglishUnitedStates;
+    ids.push_back(locale);
+    return ids;
 }
 
 }  // namespace tavrinex::platform

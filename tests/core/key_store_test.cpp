@@ -38,6 +38,23 @@ TEST(KeyStore, KeepsTypedValuesAndTellsMissingFromWrongType) {
     EXPECT_EQ(store.readDword(kKey, "dwLanguageId", number), ValueStatus::Ok);
 }
 
+TEST(KeyStore, WritesSeveralValuesOfAKeyTogether) {
+    TempFolder folder;
+    KeyStore store(folder / "registry.ini");
+    ASSERT_TRUE(store.writeString(kKey, "Other", "kept"));
+    const std::pair<std::string_view, std::uint32_t> values[] = {{"dwLanguageId", 0x1046},
+                                                                 {"dwLanguageChosen", 0x1046}};
+    ASSERT_TRUE(store.writeDwords(kKey, values));
+    std::uint32_t number = 0;
+    std::string text;
+    EXPECT_EQ(store.readDword(kKey, "dwLanguageId", number), ValueStatus::Ok);
+    EXPECT_EQ(number, 0x1046u);
+    EXPECT_EQ(store.readDword(kKey, "dwLanguageChosen", number), ValueStatus::Ok);
+    EXPECT_EQ(number, 0x1046u);
+    EXPECT_EQ(store.readString(kKey, "Other", text), ValueStatus::Ok);
+    EXPECT_EQ(text, "kept");
+}
+
 TEST(KeyStore, DamagedValuesReadAsWrongType) {
     TempFolder folder;
     const auto file = folder.write("registry.ini",

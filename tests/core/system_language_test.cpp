@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tavrinex::platform {
 namespace {
@@ -28,31 +29,49 @@ TEST(SystemLanguage, MapsLocaleNamesToLanguageIdentifiers) {
     }
 }
 
-TEST(SystemLanguage, TakesTheFirstLocaleVariableThatIsSet) {
+TEST(SystemLanguage, ListsLanguageEntriesThenTheFirstLocaleVariableThatIsSet) {
     const auto keep = [](const char* name) {
         const char* value = std::getenv(name);
         return std::make_pair(std::string(name), value ? std::optional<std::string>(value)
                                                        : std::optional<std::string>());
     };
-    const auto saved = {keep("LC_ALL"), keep("LC_MESSAGES"), keep("LANG")};
+    const auto saved = {keep("LANGUAGE"), keep("LC_ALL"), keep("LC_MESSAGES"), keep("LANG")};
+    const auto set = [](const char* name, const char* value) {
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    };
 
-    ::setenv("LC_ALL", "", 1);
-    ::setenv("LC_MESSAGES", "pt_BR.UTF-8", 1);
-    ::setenv("LANG", "de_DE.UTF-8", 1);
-    EXPECT_EQ(systemLanguageId(), 0x0416);
-    ::setenv("LC_ALL", "en_GB.UTF-8", 1);
-    EXPECT_EQ(systemLanguageId(), 0x0809);
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_MESSAGES");
-    ::unsetenv("LANG");
-    EXPECT_EQ(systemLanguageId(), 0x0409);
+    struct Case {
+        const char* language;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        std::vector<std::uint16_t> ids;
+    };
+    const Case cases[] = {
+        {nullptr, "", "pt_BR.UTF-8", "de_DE.UTF-8", {0x0416}},
+        {nullptr, "en_GB.UTF-8", "pt_BR.UTF-8", "de_DE.UTF-8", {0x0809}},
+        {nullptr, nullptr, nullptr, nullptr, {0x0409}},
+        {"pt_BR", nullptr, nullptr, "C", {0x0416, 0x0409}},
+        {"pt_BR:pt:en", nullptr, nullptr, "en_US.UTF-8", {0x0416, 0x0416, 0x0409, 0x0409}},
+        // unknown and empty entries are passed over; "C" is English
+        {"xx::de_AT:C", nullptr, nullptr, "pt_PT.UTF-8", {0x0C07, 0x0409, 0x0816}},
+        {"", nullptr, nullptr, "pt_BR.UTF-8", {0x0416}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language ? c.language : "(LANGUAGE unset)");
+        set("LANGUAGE", c.language);
+        set("LC_ALL", c.lcAll);
+        set("LC_MESSAGES", c.lcMessages);
+        set("LANG", c.lang);
+        EXPECT_EQ(desktopLanguageIds(), c.ids);
+    }
 
     for (const auto& [name, value] : saved) {
-        if (value) {
-            ::setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name.c_str());
-        }
+        set(name.c_str(), value ? value->c_str() : nullptr);
     }
 }
 

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "app/app_paths.h"
+#include "app/language_texts.h"
 #include "lighting/lighting_state.h"
+#include "lighting/user_modes.h"
 #include "model/key_tables.h"
 #include "platform/private_profile.h"
 #include "support/child_processes.h"
@@ -195,6 +198,40 @@ TEST_F(UserColourFile, TemplateDefinesTenCompleteModes) {
         }
     }
     EXPECT_EQ(names.size(), 10u);
+}
+
+// The template's mode names are shown in the language the program speaks,
+// without a byte of the files changing; a name the person gave stays.
+TEST_F(UserColourFile, DefaultModeNamesShowInTheLanguageAndGivenNamesStay) {
+    const char* saved = std::getenv("LANGUAGE");
+    const std::string before = saved != nullptr ? saved : "";
+    PrepareUserColourFolder();
+    WriteModeName(0, 3, "Minha cor");
+    WriteModeName(0, 4, "Teclado num\xC3\xA9rico");  // a default name, typed in Portuguese
+    const std::string file0 = TempFolder::read(userColourFile(0));
+    const std::string file1 = TempFolder::read(userColourFile(1));
+
+    ::setenv("LANGUAGE", "pt_BR", 1);
+    ASSERT_EQ(GetLanguageIndex(), 1);
+    for (int mode = 0; mode < kUserModeCount; ++mode) {
+        SCOPED_TRACE(mode);
+        // The template names each mode by its English name.
+        EXPECT_EQ(platform::iniReadString(userColourTemplate(), "MODENAME", std::to_string(mode),
+                                          "", 256),
+                  GetLightText("UserMode" + std::to_string(mode), 0));
+        EXPECT_EQ(userModeDisplayName(1, mode), GetLightText("UserMode" + std::to_string(mode), 1));
+    }
+    EXPECT_EQ(userModeDisplayName(0, 0), "Branco puro");
+    EXPECT_EQ(userModeDisplayName(0, 3), "Minha cor");
+
+    ::setenv("LANGUAGE", "en", 1);
+    EXPECT_EQ(userModeDisplayName(0, 0), "Pure White");
+    EXPECT_EQ(userModeDisplayName(0, 3), "Minha cor");
+    EXPECT_EQ(userModeDisplayName(0, 4), "Number Pad");
+
+    EXPECT_EQ(TempFolder::read(userColourFile(0)), file0);
+    EXPECT_EQ(TempFolder::read(userColourFile(1)), file1);
+    ::setenv("LANGUAGE", before.c_str(), 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app_shared.h"
+#include "app/language_choice.h"
 #include "app/language_texts.h"
 #include "device/transport.h"
 #include "lighting/lighting_device.h"
@@ -89,7 +90,7 @@ class KeyFacesTest : public QObject, private tavrinex::testing::MainWindowFixtur
 
     std::optional<KeyFace> faceOf(int controlId) { return window_->button(controlId)->keyFace(); }
     void chooseLanguage(std::uint32_t languageId, int index) {
-        QVERIFY(appShared().settingsKey->writeDword("dwLanguageId", languageId));
+        QCOMPARE(tavrinex::chooseLanguage(languageId), ChoiceResult::Kept);
         window_->applyLanguage(index);
     }
     // The list, opened from the window's menu as a person opens it.

@@ -168,7 +168,7 @@ class LightingPanelTest : public QObject, private tavrinex::testing::MainWindowF
     }
     // The language chosen and announced as the program does it.
     void chooseLanguage(std::uint32_t languageId, int index) {
-        QVERIFY(appShared().settingsKey->writeDword("dwLanguageId", languageId));
+        QCOMPARE(tavrinex::chooseLanguage(languageId), ChoiceResult::Kept);
         window_->applyLanguage(index);
     }
     void selectEffect(int code) {

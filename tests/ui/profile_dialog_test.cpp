@@ -299,7 +299,7 @@ class ProfileDialogTest : public QObject, private tavrinex::testing::MainWindowF
         QFETCH(QString, title);
         QFETCH(QStringList, headings);
         QFETCH(QStringList, captions);
-        QVERIFY(appShared().settingsKey->writeDword("dwLanguageId", languageId));
+        QCOMPARE(chooseLanguage(languageId), ChoiceResult::Kept);
         dialog_->open();
         QCOMPARE(dialog_->windowTitle(), title);
         QCOMPARE(dialog_->controlAs<QLabel>(Dlg::kTitle)->text(), title);
@@ -312,7 +312,7 @@ class ProfileDialogTest : public QObject, private tavrinex::testing::MainWindowF
         for (int i = 0; i < 6; ++i) {
             QCOMPARE(dialog_->button(ids[i])->text(), captions[i]);
         }
-        QVERIFY(appShared().settingsKey->writeDword("dwLanguageId", 0x0409u));
+        QCOMPARE(chooseLanguage(std::nullopt), ChoiceResult::Kept);
     }
 
     void cancelAfterAddKeepsTheFileAndStoresNothing() {

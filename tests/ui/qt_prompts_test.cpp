@@ -1,6 +1,8 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -18,6 +20,7 @@
 
 #include "support/private_home.h"
 #include "ui/prompts/qt_prompts.h"
+#include "ui/prompts/qt_translations.h"
 
 using tavrinex::platform::FileRequest;
 using tavrinex::platform::MessageButtons;
@@ -291,6 +294,28 @@ class QtPromptsTest : public QObject {
         QVERIFY(chosen.has_value());
         QCOMPARE(QString::fromStdString(chosen->string()),
                  QString::fromStdString((root / "old.fwc").string()));
+    }
+
+    // Qt's own texts follow the language; a language whose translation is
+    // not installed leaves them English, never in the language before.
+    void qtTextsFollowTheLanguageAndFallBackToEnglish() {
+        using tavrinex::ui::QtTranslations;
+        const auto yes = [] { return QCoreApplication::translate("QPlatformTheme", "&Yes"); };
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("qtbase_pt_BR.qm"));
+        QVERIFY(QFile::copy(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_pt_BR.qm",
+                            file));
+        QtTranslations translations(folder.path());
+        QCOMPARE(translations.use("pt_BR"), QtTranslations::Result::Installed);
+        QCOMPARE(yes(), QStringLiteral("&Sim"));
+        QCOMPARE(translations.use("en_US"), QtTranslations::Result::NotNeeded);
+        QCOMPARE(yes(), QStringLiteral("&Yes"));
+        QCOMPARE(translations.use("pt_BR"), QtTranslations::Result::Installed);
+        QVERIFY(QFile::remove(file));
+        QCOMPARE(translations.use("pt_BR"), QtTranslations::Result::Missing);
+        QCOMPARE(translations.lastFile(), file);
+        QCOMPARE(yes(), QStringLiteral("&Yes"));
+        QCOMPARE(translations.use("pt_BR"), QtTranslations::Result::Missing);
     }
 };
 

@@ -18,6 +18,7 @@
 #include "lighting/lighting_state.h"
 #include "lighting/panel_setting.h"
 #include "lighting/preview.h"
+#include "lighting/user_modes.h"
 #include "ui/controls/bitmap_slider.h"
 #include "ui/controls/layout_file.h"
 #include "ui/controls/placement.h"
@@ -152,7 +153,8 @@ void LightingPanel::setUpControls() {
          {panel::kColourButtonA, panel::kColourButtonB, panel::kBrushButton, panel::kBaseButton}) {
         if (auto* control = controlAs<CSkinColorBtn>(button)) {
             control->setColumns(10);
-            control->enableOtherEntry(QStringLiteral("other"));
+            control->enableOtherEntry(
+                QString::fromStdString(GetLightText("OtherColor", GetLanguageIndex())));
             control->setPrompts(host_->prompts());
         }
     }
@@ -407,6 +409,17 @@ void LightingPanel::applyLanguage(int languageIndex) {
         if (auto* control = controlAs<QLabel>(label.controlId)) {
             control->setText(QString::fromStdString(GetLightText(label.key, languageIndex)));
         }
+    }
+    const QString other = QString::fromStdString(GetLightText("OtherColor", languageIndex));
+    for (int button :
+         {panel::kColourButtonA, panel::kColourButtonB, panel::kBrushButton, panel::kBaseButton}) {
+        if (auto* control = controlAs<CSkinColorBtn>(button)) {
+            control->enableOtherEntry(other);
+        }
+    }
+    // The user modes' default names are shown in the language.
+    if (lightingState().effectList.offers(lighting::kPerKeyEffect)) {
+        lighting::RefillUserModeList();
     }
 }
 

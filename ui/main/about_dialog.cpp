@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "app/app_paths.h"
+#include "app/help_page.h"
 #include "app/language_texts.h"
 #include "platform/launcher.h"
 
@@ -48,7 +48,7 @@ void CAboutDlg::applyLanguage(int languageIndex) {
 
 void CAboutDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
-        opener_((appPaths().helpFolder / "index.html").string());
+        opener_(helpPagePath().string());
         return;
     }
     QDialog::keyPressEvent(event);

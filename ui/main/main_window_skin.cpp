@@ -214,9 +214,8 @@ void CTavrinexDlg::placeButtons() {
         std::snprintf(name, sizeof name, "KEY_%03X", model::slotFromKeyCode(key.keyCode));
         imageButton(key.controlId, name, s.normal, s.over, s.down, s.normal, s.disable);
     }
-    CPngButton* link =
-        imageButton(id::kLink, "PELUSK_LINK", s.normal, s.over, s.disable, s.normal, s.normal);
-    link->setTooltip(QString::fromStdString(link_), true);
+    // The globe: the language menu (its tooltip comes with the language).
+    imageButton(id::kLink, "PELUSK_LINK", s.normal, s.over, s.disable, s.normal, s.normal);
     CPngButton* profiles = imageButton(id::kProfileManager, "FUNC_PROFILES", s.normal, s.over,
                                        s.down, s.normal, s.normal);
     profiles->setTextRotation(268, true);
@@ -308,7 +307,7 @@ void CTavrinexDlg::connectButtons() {
     onClick(id::kHelp, [this] { openHelp(); });
     onClick(id::kMinimize, [this] { showMinimized(); });
     onClick(id::kClose, [this] { exitApplication(); });
-    onClick(id::kLink, [this] { openAddress(link_); });
+    onClick(id::kLink, [this] { showLanguageMenu(); });
     for (int web : {id::kWeb, id::kFacebook, id::kTwitter}) {
         if (auto* spot = controlAs<SkinPicture>(web)) {
             connect(spot, &SkinPicture::clicked, this, [this](int controlId) {
@@ -375,6 +374,7 @@ void CTavrinexDlg::coupleOverlappingButtons() {
 }
 
 void CTavrinexDlg::applyLanguage(int languageIndex) {
+    applyOwnLanguage(languageIndex);
     if (about_) {
         about_->applyLanguage(languageIndex);
     }

@@ -6,8 +6,8 @@
 
 #include <mutex>
 
-#include "app/app_paths.h"
 #include "app/app_shared.h"
+#include "app/help_page.h"
 #include "app/language_texts.h"
 #include "model/config_image.h"
 #include "model/image_file.h"
@@ -37,7 +37,7 @@ void CTavrinexDlg::showMessageText(const std::string& text) {
 }
 
 void CTavrinexDlg::openHelp() {
-    openAddress((appPaths().helpFolder / "index.html").string());
+    openAddress(helpPagePath().string());
 }
 
 void CTavrinexDlg::openAddress(const std::string& target) {

@@ -347,6 +347,8 @@ void ProfileBar::showBackupMenu() {
         menu.addAction(QString::fromStdString(GetText("MENU_START_AT_LOGIN", language)));
     atLogin->setCheckable(true);
     atLogin->setChecked(platform::autostartEnabled(folders));
+    menu.addSeparator();
+    host_.addWindowMenuEntries(menu);
     QAction* chosen = menu.exec(QCursor::pos());
     if (chosen == restore) {
         runMenuCommand(kCommandRestore);

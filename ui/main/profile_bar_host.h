@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+class QMenu;
 class QWidget;
 
 namespace tavrinex::platform {
@@ -24,6 +25,8 @@ class ProfileBarHost {
     virtual CPngButton* button(int controlId) const = 0;
     // The widget the backup menu opens over.
     virtual QWidget* menuParent() = 0;
+    // Adds the window's own entries to that menu (the language, About).
+    virtual void addWindowMenuEntries(QMenu& menu) = 0;
     virtual std::filesystem::path skinFolder() const = 0;
     virtual platform::Prompts& prompts() = 0;
     // Null until the editors are set.

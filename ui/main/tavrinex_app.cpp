@@ -1,13 +1,17 @@
 #include "ui/main/tavrinex_app.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
+#include "app/language_texts.h"
 #include "app/startup.h"
 #include "app/window_messages.h"
 #include "model/model_ui.h"
+#include "model/profile_files.h"
 #include "platform/instance_control.h"
 #include "ui/controls/field_style.h"
 #include "ui/editors/composite_dialog.h"
@@ -18,15 +22,40 @@
 #include "ui/main/startup_marks.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "ui/prompts/qt_prompts.h"
+#include "ui/prompts/qt_translations.h"
 
 namespace tavrinex::ui {
 namespace {
 
+// Opens a dialog for a picture of it (as the person would meet it, and
+// left without a choice): a question of the program, its file dialog, the
+// colour dialog. They are modal: each opens from the event loop, and the
+// picture is taken of the modal window then on screen.
+bool openModalForPicture(const QString& which, CTavrinexDlg& window, QtPrompts& prompts) {
+    std::function<void()> open;
+    if (which == QLatin1String("message")) {
+        open = [&window] { window.profileBar().onRestoreDefaults(); };
+    } else if (which == QLatin1String("file")) {
+        open = [&window] { model::BackupProfiles(&window.profileBar()); };
+    } else if (which == QLatin1String("colour")) {
+        open = [&prompts] { (void)prompts.chooseColour(0x0080FF); };
+    } else {
+        return false;
+    }
+    QTimer::singleShot(0, &window, open);
+    return true;
+}
+
 // Opens an editor for a picture of it: the key editor on key A on one of
-// its pages (the macro page with a short recorded macro), or the profile
-// manager. Returns what to picture.
-QWidget* openEditorForPicture(const QString& which, Tavrinex_DlgComposite& keyEditor,
+// its pages (the macro page with a short recorded macro), the profile
+// manager or the about window. Returns what to picture.
+QWidget* openEditorForPicture(const QString& which, CTavrinexDlg& window,
+                              Tavrinex_DlgComposite& keyEditor,
                               CTavrinex_DlgProfile& profileManager) {
+    if (which == QLatin1String("about")) {
+        window.showAbout();
+        return window.aboutDialog();
+    }
     if (which == QLatin1String("profile")) {
         profileManager.open();
         return &profileManager;
@@ -65,6 +94,9 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
         case StartDecision::Refused:
             std::fprintf(stderr, "tavrinex: %s\n", started.problem.c_str());
             if (!started.prompt.empty()) {
+                // The box's button in the language of its text.
+                QtTranslations translations;
+                (void)translations.use(languageLocaleName(GetLanguageId()));
                 QtPrompts prompts;
                 (void)prompts.showMessage({started.prompt, "Tavrinex"});
             }
@@ -135,11 +167,13 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     // panel open on that effect.
     const int shownEffect = qEnvironmentVariableIntValue("TAVRINEX_SCREENSHOT_EFFECT");
     bool panelShown = shownEffect == 0;
-    // TAVRINEX_SCREENSHOT_EDITOR=key|macro|media|function|profile|
+    // TAVRINEX_SCREENSHOT_EDITOR=key|macro|media|function|profile|about|
     // changed-keys: the picture shows that editor (or the list of changed
-    // keys), opened over the window.
+    // keys), opened over the window; =message|file|colour: a question, the
+    // file dialog, the colour dialog.
     const QString shownEditor = qEnvironmentVariable("TAVRINEX_SCREENSHOT_EDITOR");
     bool editorShown = shownEditor.isEmpty();
+    bool modalShown = false;
     QWidget* pictured = &window;
     if (!screenshot.isEmpty()) {
         QObject::connect(&screenshotTimer, &QTimer::timeout, &window, [&] {
@@ -154,15 +188,22 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
                     window.showChangedKeys();
                     pictured = window.changedKeysDialog();
                 } else {
-                    pictured =
-                        openEditorForPicture(shownEditor, keyEditor.editor(), profileManager);
+                    modalShown = openModalForPicture(shownEditor, window, prompts);
+                    if (!modalShown) {
+                        pictured = openEditorForPicture(shownEditor, window, keyEditor.editor(),
+                                                        profileManager);
+                    }
                 }
                 waited = 0;
             }
             waited += 100;
             if ((window.isVisible() && editorShown && waited >= 1500) || waited >= 20000) {
                 screenshotTimer.stop();
-                pictured->grab().save(screenshot);
+                QWidget* modal = modalShown ? QApplication::activeModalWidget() : nullptr;
+                (modal != nullptr ? modal : pictured)->grab().save(screenshot);
+                if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                    dialog->reject();  // no choice: nothing is written
+                }
                 window.exitApplication();
             }
         });

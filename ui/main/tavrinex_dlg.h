@@ -33,11 +33,13 @@
 #include "ui/main/keyboard_absence.h"
 #include "ui/main/keyboard_map.h"
 #include "ui/main/main_skin_faces.h"
+#include "ui/main/language_menu.h"
 #include "ui/main/main_skin_images.h"
 #include "ui/main/main_window_ids.h"
 #include "ui/main/profile_bar.h"
 #include "ui/main/tray_presence.h"
 #include "ui/main/window_thread_calls.h"
+#include "ui/prompts/qt_translations.h"
 
 namespace tavrinex::ui {
 
@@ -83,7 +85,16 @@ class CTavrinexDlg : public CBaseDialog,
     void setProfileManager(ProfileManager* manager) { profileManager_ = manager; }
 
     // The window's own commands.
+    // Every text of the window, its dialogs and Qt's own texts in the
+    // language of `languageIndex`: the one place a language change goes
+    // through.
     void applyLanguage(int languageIndex);
+    // A language chosen in the window (nothing: as the desktop) is kept for
+    // the next start, and every text follows at once. A choice that cannot
+    // be kept is told, and nothing changes.
+    void chooseLanguage(LanguageChoice choice);
+    // The globe button's menu: the language entries.
+    void showLanguageMenu();
     void openWindow() { tray_.openWindow(); }
     // Ends the program as Exit does, asking nothing: nobody is there to
     // answer (a logout, a kill). Changes not yet applied stay unapplied.
@@ -207,6 +218,7 @@ class CTavrinexDlg : public CBaseDialog,
   private:
     // ProfileBarHost, KeyboardMapHost, TrayPresenceHost
     QWidget* menuParent() override { return this; }
+    void addWindowMenuEntries(QMenu& menu) override;
     KeyEditor* keyEditor() const override { return keyEditor_; }
     ProfileManager* profileManager() const override { return profileManager_; }
     void refreshLighting() override;
@@ -217,6 +229,10 @@ class CTavrinexDlg : public CBaseDialog,
     QWidget& shownWindow() override { return *this; }
     void trayCreated() override { profileBar_.updateProfileCaption(); }
 
+    // applyLanguage's part outside the skin (window_language.cpp): Qt's own
+    // texts, the title, the globe's tooltip and, on a change, the tray, the
+    // profile caption, the key tooltips and the notice of a missing keyboard.
+    void applyOwnLanguage(int languageIndex);
     void initialiseDevice();
     void loadSkinImages();
     void decodeSkinImages();
@@ -250,6 +266,8 @@ class CTavrinexDlg : public CBaseDialog,
     void setPreviewRunning(bool running);
 
     platform::Prompts& prompts_;
+    QtTranslations qtTranslations_;  // Qt's own texts in the window's language
+    int shownLanguage_ = -1;         // the language index applied last (−1: none yet)
     WindowThreadCalls calls_;
     QTimer previewTimer_;         // the lighting panel's live preview
     QTimer lightingReloadTimer_;  // reads the lighting again once it changed on the keyboard

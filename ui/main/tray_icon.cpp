@@ -54,6 +54,7 @@ QIcon CTrayIcon::iconPicture(int icon) {
 
 bool CTrayIcon::create(const QString& tip, int icon) {
     currentIcon_ = icon;
+    tip_ = tip;
     // A StatusNotifierItem host is looked for once, here; on X Qt also
     // watches for an XEmbed tray that comes later and then embeds the icon.
     // Elsewhere (no host now, not X) no tray can come for this process.
@@ -88,6 +89,13 @@ void CTrayIcon::activated(QSystemTrayIcon::ActivationReason reason) {
             return;
         }
         emit commandChosen(kCommandOpen);
+    }
+}
+
+void CTrayIcon::setTip(const QString& tip) {
+    tip_ = tip;
+    if (tray_) {
+        tray_->setToolTip(tip);
     }
 }
 

@@ -34,6 +34,9 @@ class CTrayIcon : public QObject {
     // The icon exists and a tray holds it now.
     bool added() const;
     void remove();
+    // The tip shown over the icon.
+    void setTip(const QString& tip);
+    const QString& tip() const { return tip_; }
 
     // Kind 0 with an icon: the connection's icon, remembered and shown.
     // Kind 0 with 0: the remembered connection icon again. Kind 1: the
@@ -63,6 +66,7 @@ class CTrayIcon : public QObject {
     QMenu menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     std::function<void(QMenu&)> prepare_;
+    QString tip_;
     // Since the last open by a single click: on X a double click first
     // arrives as that click.
     QElapsedTimer sinceClickOpen_;

@@ -70,6 +70,11 @@ void TrayPresence::start() {
     host_.shownWindow().hide();
 }
 
+void TrayPresence::applyLanguage(int languageIndex) {
+    tray_.setTip(QString::fromStdString(GetText("KEYBOARD_TRAY_DESC", languageIndex)));
+    tray_.prepareMenu();
+}
+
 void TrayPresence::openWindow() {
     if (appShared().lastDeviceCount.load() == 0) {
         host_.prompts().showMessage({GetText("MAIN_NO_DEVICE_PROMPT", GetLanguageIndex()), "",

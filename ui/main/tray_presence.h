@@ -34,6 +34,9 @@ class TrayPresence : public QObject {
     // and offers the upgrade when the keyboard's firmware is too old.
     void openOnRequest();
 
+    // The icon's tip and menu in the language of `languageIndex`.
+    void applyLanguage(int languageIndex);
+
     // From any thread; carried out on the window thread.
     void hideSoon();
     void setConnectionIcon(int icon);
