@@ -16,6 +16,7 @@
 
 #include "platform/mask_rectangles.h"
 #include "ui/controls/placement.h"
+#include "ui/controls/translucent_face.h"
 
 namespace tavrinex::ui {
 
@@ -80,6 +81,7 @@ CBaseDialog::CBaseDialog(int dialogId, const std::filesystem::path& layoutFile, 
       layout_(layoutFile),
       drag_(QApplication::startDragDistance()) {
     setSizeGripEnabled(false);
+    useTranslucentFace(*this);
 }
 
 CBaseDialog::~CBaseDialog() = default;
@@ -167,11 +169,11 @@ bool CBaseDialog::loadSkin() {
         if (mask.isNull()) {
             return failSkin(maskFile, "Mask");
         }
-        background_ = QPixmap::fromImage(main);
         backgroundFile_.clear();
         mask_ = mask;
-        size = background_.size();
+        size = main.size();
         region = regionFromMask(mask_);
+        background_ = QPixmap::fromImage(faceWithinShape(main, region));
     }
 
     setFixedSize(size);
@@ -212,7 +214,7 @@ bool CBaseDialog::readStoredShape(const std::filesystem::path& maskFile, QRegion
 const QPixmap& CBaseDialog::background() const {
     if (!backgroundFile_.empty()) {
         const std::filesystem::path file = std::exchange(backgroundFile_, {});
-        background_ = QPixmap::fromImage(loadSkinPicture(file));
+        background_ = QPixmap::fromImage(faceWithinShape(loadSkinPicture(file), mask()));
         if (background_.isNull()) {
             const_cast<CBaseDialog*>(this)->failSkin(file, "Main");
         }
