@@ -241,6 +241,11 @@ class CompositeDialogTest : public QObject, private tavrinex::testing::MainWindo
         editor_ = std::make_unique<Tavrinex_DlgComposite>(*window_, *prompts_, window_.get());
         auto* embedding = new DialogEmbedding(*editor_);
         window_->setKeyEditor(editor_.get());
+        // A window shown again does not show (and open) the editor in it.
+        window_->hide();
+        window_->show();
+        QVERIFY(!editor_->isVisible());
+        QCOMPARE(editor_->openCount(), 0);
         QVERIFY(editor_->open(onKey(0x1E, 1058)));
         QVERIFY(!editor_->isWindow());
         QCOMPARE(editor_->parentWidget(), window_.get());

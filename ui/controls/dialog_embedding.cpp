@@ -11,8 +11,10 @@ namespace tavrinex::ui {
 
 DialogEmbedding::DialogEmbedding(QDialog& dialog)
     : QObject(&dialog), dialog_(dialog), window_(dialog.parentWidget()) {
-    // Keeps the parent; a widget whose flags change is hidden.
+    // Keeps the parent. Hidden on purpose: a child not hidden so would
+    // show, and open, with its window.
     dialog_.setWindowFlags(Qt::Widget);
+    dialog_.hide();
     shield_ = new InputShield(window_);
     shield_->hide();
     dialog_.installEventFilter(this);
