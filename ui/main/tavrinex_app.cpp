@@ -153,7 +153,10 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
             if ((window.isVisible() && editorShown && waited >= 1500) || waited >= 20000) {
                 screenshotTimer.stop();
                 pictured->grab().save(screenshot);
-                window.exitApplication();
+                // TAVRINEX_SCREENSHOT_HOLD_MS: stays on screen that long
+                // after, for a picture the compositor takes.
+                QTimer::singleShot(qEnvironmentVariableIntValue("TAVRINEX_SCREENSHOT_HOLD_MS"),
+                                   &window, [&window] { window.exitApplication(); });
             }
         });
         screenshotTimer.start(100);
