@@ -11,7 +11,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +61,8 @@ struct Compositor {
 
 // Starts `words` with `overrides` added to this process's environment
 // (an empty value removes the variable), in `folder`, its output in `log`.
+// It gets SIGTERM when this process ends, even by a crash: a compositor
+// has no -terminate as Xvfb has, and must not outlive a failed test.
 inline pid_t spawnWith(std::vector<std::string> words,
                        const std::map<std::string, std::string>& overrides,
                        const std::filesystem::path& folder, const std::filesystem::path& log) {
@@ -77,6 +79,10 @@ inline pid_t spawnWith(std::vector<std::string> words,
             environment.push_back(name + "=" + value);
         }
     }
+    // setpriv keeps the signal across its change of user only when asked.
+    if (!words.empty() && words.front() == "setpriv") {
+        words.insert(words.begin() + 1, "--pdeathsig=TERM");
+    }
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -87,16 +93,27 @@ inline pid_t spawnWith(std::vector<std::string> words,
         envp.push_back(entry.data());
     }
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    const int result = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return result == 0 ? pid : 0;
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only calls safe between fork and exec in a threaded process.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent || in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(out, 2) < 0 || chdir(folder.c_str()) != 0) {
+            _exit(127);
+        }
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    if (in >= 0) {
+        close(in);
+    }
+    if (out >= 0) {
+        close(out);
+    }
+    return pid > 0 ? pid : 0;
 }
 
 // Runs a program to its end; true when it succeeded.
