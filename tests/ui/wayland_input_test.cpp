@@ -34,6 +34,7 @@
 #include "model/key_function.h"
 #include "model/key_tables.h"
 #include "support/private_home.h"
+#include "support/session_bus.h"
 #include "support/temp_folder.h"
 #include "ui/controls/layout_file.h"
 #include "ui/editors/composite_dialog.h"
@@ -347,8 +348,8 @@ class WaylandInputTest : public QObject, private tavrinex::testing::MainWindowFi
         QVERIFY(closed);
     }
 
-    // Started from a menu (no "/Start") on a desktop without a
-    // StatusNotifierItem host — GNOME without its extension: there is no
+    // Started from a menu (no "/Start") on a desktop whose session bus has
+    // no StatusNotifierItem host — GNOME without its extension: there is no
     // tray, so the window comes on screen with the keyboard, OK leaves it
     // there (sway does not minimise), and its close button ends the program
     // instead of leaving it running unseen.
@@ -362,8 +363,11 @@ class WaylandInputTest : public QObject, private tavrinex::testing::MainWindowFi
         environment["XDG_RUNTIME_DIR"] = home.path().string();
         environment["XDG_CONFIG_HOME"] = (home / "config").string();
         environment["XDG_DATA_HOME"] = (home / "data").string();
-        // A session bus that is not there: no StatusNotifierWatcher.
-        environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=/nonexistent/tavrinex-no-bus";
+        // A session bus of its own, as a desktop has, with nobody on it
+        // watching for StatusNotifierItems.
+        tavrinex::testing::SessionBus bus;
+        QVERIFY(!bus.address().empty());
+        environment["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
         const pid_t program =
             wayland::spawnWith({(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex").string()},
                                environment, home.path(), home / "program.log");
