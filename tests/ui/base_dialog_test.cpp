@@ -179,6 +179,19 @@ void BaseDialogTest::circleMaskGivesARoundWindow() {
                  qPrintable(QStringLiteral("(%1, %2)").arg(corner.x()).arg(corner.y())));
     }
     QCOMPARE(region.boundingRect(), QRect(50, 10, 101, 101));
+
+    // The face is drawn with per-pixel alpha: opaque inside the circle,
+    // transparent outside it, so that a compositor shows what lies behind
+    // the corners (the mask alone cuts only the pointer there, on Wayland).
+    QVERIFY(dialog.testAttribute(Qt::WA_TranslucentBackground));
+    const QImage shown = dialog.grab().toImage();
+    QCOMPARE(shown.pixel(100, 60), kFace);
+    QCOMPARE(shown.pixel(50, 60), kFace);
+    for (int y = 0; y < shown.height(); y += 7) {
+        for (int x = 0; x < shown.width(); x += 3) {
+            QCOMPARE(qAlpha(shown.pixel(x, y)), region.contains(QPoint(x, y)) ? 255 : 0);
+        }
+    }
 }
 
 void BaseDialogTest::storedShapeIsUsedOnlyForItsOwnMask_data() {
@@ -215,11 +228,13 @@ void BaseDialogTest::storedShapeIsUsedOnlyForItsOwnMask() {
     } else {
         QCOMPARE(dialog.mask().boundingRect(), QRect(50, 10, 101, 101));
     }
-    // The face is there once shown, either way.
+    // The face is there once shown, either way, inside the shape in use.
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.background().size(), QSize(200, 120));
-    QCOMPARE(dialog.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(15, 15), kFace);
+    const QPoint inside = sameMask ? QPoint(15, 15) : QPoint(100, 60);
+    QCOMPARE(dialog.grab().toImage().pixel(inside), kFace);
+    QCOMPARE(qAlpha(dialog.grab().toImage().pixel(sameMask ? 100 : 15, sameMask ? 60 : 15)), 0);
 }
 
 void BaseDialogTest::regionHoldsExactlyTheNonWhitePixels() {

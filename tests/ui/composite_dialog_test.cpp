@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +28,7 @@
 #include "platform/scripted_prompts.h"
 #include "platform/text_format.h"
 #include "support/private_home.h"
+#include "ui/controls/dialog_embedding.h"
 #include "ui/editors/composite_dialog.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "virtual_keyboard_access.h"
@@ -191,6 +193,115 @@ class CompositeDialogTest : public QObject, private tavrinex::testing::MainWindo
         QFETCH(QPoint, expected);
         QCOMPARE(Tavrinex_DlgComposite::placeBeside(key, QSize(300, 200), QSize(1000, 800)),
                  expected);
+    }
+
+    void placementInsideTheWindow_data() {
+        QTest::addColumn<QRect>("key");
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QPoint>("expected");
+        // The main window 1120 × 680 and the editor 620 × 476, as skinned.
+        const QSize window(1120, 680);
+        QTest::newRow("F2: right and below fits")
+            << QRect(200, 106, 38, 38) << window << QPoint(238, 144);
+        QTest::newRow("a key low down: right and above fits")
+            << QRect(116, 600, 38, 38) << window << QPoint(154, 124);
+        QTest::newRow("right of the window: left and below fits")
+            << QRect(900, 106, 38, 38) << window << QPoint(280, 144);
+        // Neither below nor above fits: beside the key, as low as it fits.
+        QTest::newRow("Caps Lock: right of it")
+            << QRect(116, 253, 69, 38) << window << QPoint(185, 204);
+        QTest::newRow("Enter: left of it") << QRect(651, 253, 91, 38) << window << QPoint(31, 204);
+        // Neither side fits either: as near as the window allows.
+        QTest::newRow("a key in the middle")
+            << QRect(540, 253, 38, 38) << window << QPoint(500, 204);
+        QTest::newRow("a window smaller than the editor")
+            << QRect(100, 100, 38, 38) << QSize(500, 400) << QPoint(0, 0);
+    }
+    void placementInsideTheWindow() {
+        QFETCH(QRect, key);
+        QFETCH(QSize, area);
+        QFETCH(QPoint, expected);
+        const QSize editor(620, 476);
+        const QPoint placed = Tavrinex_DlgComposite::placeWithin(key, editor, area);
+        QCOMPARE(placed, expected);
+        // Whatever fits beside the key is where it goes on screen too.
+        const QPoint beside = Tavrinex_DlgComposite::placeBeside(key, editor, area);
+        if (QRect(QPoint(0, 0), area).contains(QRect(beside, editor))) {
+            QCOMPARE(placed, beside);
+        }
+    }
+
+    // Where the program cannot place its windows (Wayland) the editor shows
+    // inside the main window: beside the key by the rule above, the macro
+    // editor centred, and modal — the window behind takes no click, and
+    // neither the keys the editor lets through (Alt+F4 would close the
+    // window) nor Tab leave it.
+    void insideTheWindowTheEditorIsPlacedBesideTheKeyAndModal() {
+        window_->setKeyEditor(nullptr);
+        editor_ = std::make_unique<Tavrinex_DlgComposite>(*window_, *prompts_, window_.get());
+        auto* embedding = new DialogEmbedding(*editor_);
+        window_->setKeyEditor(editor_.get());
+        // A window shown again does not show (and open) the editor in it.
+        window_->hide();
+        window_->show();
+        QVERIFY(!editor_->isVisible());
+        QCOMPARE(editor_->openCount(), 0);
+        QVERIFY(editor_->open(onKey(0x1E, 1058)));
+        QVERIFY(!editor_->isWindow());
+        QCOMPARE(editor_->parentWidget(), window_.get());
+        const QRect a = window_->control(1058)->geometry();
+        QCOMPARE(editor_->pos(),
+                 Tavrinex_DlgComposite::placeWithin(a, editor_->size(), window_->size()));
+        QVERIFY(!editor_->geometry().intersects(a));
+        QVERIFY(window_->rect().contains(editor_->geometry()));
+        QVERIFY(embedding->shield()->isVisible());
+        QCOMPARE(embedding->shield()->geometry(), window_->rect());
+
+        // A click on the window's minimise button, above the editor, goes
+        // to the shield.
+        QWidget* minimise = window_->control(id::kMinimize);
+        QVERIFY(!editor_->geometry().intersects(minimise->geometry()));
+        QSignalSpy minimised(qobject_cast<QAbstractButton*>(minimise), &QAbstractButton::clicked);
+        const QPoint onMinimise = minimise->geometry().center();
+        QCOMPARE(window_->childAt(onMinimise), embedding->shield());
+        QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {}, onMinimise);
+        QCOMPARE(minimised.size(), 0);
+        const QPoint onOk =
+            editor_->mapTo(window_.get(), editor_->button(kOk)->geometry().center());
+        QCOMPARE(window_->childAt(onOk), editor_->button(kOk));
+
+        // Keys: Alt+F4 on the OK button goes nowhere; Tab goes round the
+        // editor's own controls.
+        editor_->onPageButton(kMediaPage);
+        editor_->button(kOk)->setFocus();
+        QSignalSpy exits(window_.get(), &CTavrinexDlg::exitRequested);
+        QTest::keyClick(editor_->button(kOk), Qt::Key_F4, Qt::AltModifier);
+        QVERIFY(window_->isVisible());
+        QVERIFY(editor_->isVisible());
+        QCOMPARE(exits.size(), 0);
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(editor_->isAncestorOf(QApplication::focusWidget()), std::to_string(i).c_str());
+        }
+
+        // Dragged by its background, it stays whole inside the window.
+        editor_->move(window_->width(), -50);
+        QVERIFY(window_->rect().contains(editor_->geometry()));
+
+        QTest::mouseClick(editor_->button(kCancel), Qt::LeftButton);
+        QCOMPARE(editor_->openCount(), 0);
+        QVERIFY(!embedding->shield()->isVisible());
+        QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {}, onMinimise);
+        QCOMPARE(minimised.size(), 1);
+        window_->showNormal();
+
+        KeyEditorRequest macros;
+        macros.slot = 0x108;
+        macros.buttonId = Tavrinex_DlgComposite::kMacroButtonId;
+        macros.macroOnly = true;
+        QVERIFY(editor_->open(macros));
+        QCOMPARE(editor_->pos(), QPoint((window_->width() - editor_->width()) / 2,
+                                        (window_->height() - editor_->height()) / 2));
     }
 
     void theMacroButtonOpensCentredOnTheMacroPageAndOkBindsG9() {

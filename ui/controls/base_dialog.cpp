@@ -16,6 +16,7 @@
 
 #include "platform/mask_rectangles.h"
 #include "ui/controls/placement.h"
+#include "ui/controls/translucent_face.h"
 
 namespace tavrinex::ui {
 
@@ -82,6 +83,7 @@ CBaseDialog::CBaseDialog(int dialogId, const std::filesystem::path& layoutFile, 
       scaleWatch_(
           std::make_unique<SkinScaleWatch>(*this, [this](int scale) { skinScaleChanged(scale); })) {
     setSizeGripEnabled(false);
+    useTranslucentFace(*this);
 }
 
 CBaseDialog::~CBaseDialog() = default;
@@ -170,11 +172,11 @@ bool CBaseDialog::loadSkin() {
         if (mask.isNull()) {
             return failSkin(maskFile, "Mask");
         }
-        background_ = QPixmap::fromImage(main);
         backgroundFile_.clear();
         mask_ = mask;
-        size = background_.size();
+        size = main.size();
         region = regionFromMask(mask_);
+        background_ = QPixmap::fromImage(faceWithinShape(main, region));
         if (skinScale() > 1) {
             backgroundFile_ = mainFile;  // the 2× face, when there is one
         }
@@ -219,7 +221,8 @@ bool CBaseDialog::readStoredShape(const std::filesystem::path& maskFile, QRegion
 const QPixmap& CBaseDialog::background() const {
     if (!backgroundFile_.empty()) {
         const std::filesystem::path file = std::exchange(backgroundFile_, {});
-        background_ = QPixmap::fromImage(loadSkinPicture(file, skinScale()));
+        background_ =
+            QPixmap::fromImage(faceWithinShape(loadSkinPicture(file, skinScale()), mask()));
         if (background_.isNull()) {
             const_cast<CBaseDialog*>(this)->failSkin(file, "Main");
         }

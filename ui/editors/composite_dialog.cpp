@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QScreen>
 
+#include <algorithm>
 #include <initializer_list>
 #include <mutex>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "model/key_edit.h"
 #include "model/key_function.h"
 #include "platform/launcher.h"
+#include "ui/controls/dialog_embedding.h"
 #include "ui/editors/editor_host.h"
 
 namespace tavrinex::ui {
@@ -225,7 +227,32 @@ QPoint Tavrinex_DlgComposite::placeBeside(const QRect& key, const QSize& window,
     return {right, bottom};
 }
 
+QPoint Tavrinex_DlgComposite::placeWithin(const QRect& key, const QSize& window,
+                                          const QSize& area) {
+    const QPoint beside = placeBeside(key, window, area);
+    if (QRect(QPoint(0, 0), area).contains(QRect(beside, window))) {
+        return beside;
+    }
+    const auto onAxis = [](int after, int before, int size, int length, int start) {
+        if (length - after >= size) {
+            return after;  // right of or below the key
+        }
+        if (start >= size) {
+            return before;  // left of or above it
+        }
+        return std::clamp(after, 0, std::max(0, length - size));
+    };
+    const int right = key.x() + key.width();
+    const int bottom = key.y() + key.height();
+    return {onAxis(right, key.x() - window.width(), window.width(), area.width(), key.x()),
+            onAxis(bottom, key.y() - window.height(), window.height(), area.height(), key.y())};
+}
+
 void Tavrinex_DlgComposite::position() {
+    if (!isWindow()) {
+        positionInsideWindow();
+        return;
+    }
     QScreen* screen =
         host_.hostScreen() != nullptr ? host_.hostScreen() : QGuiApplication::primaryScreen();
     // Placed on the main window's screen, wherever that screen lies on the
@@ -241,6 +268,30 @@ void Tavrinex_DlgComposite::position() {
     }
     const QRect key = host_.keyButtonArea(request_.buttonId).translated(-origin);
     move(origin + placeBeside(key, size, screenSize));
+}
+
+void Tavrinex_DlgComposite::positionInsideWindow() {
+    const QWidget* window = parentWidget();
+    if (window == nullptr) {
+        return;
+    }
+    const QSize area = window->size();
+    if (request_.macroOnly) {
+        move((area.width() - width()) / 2, (area.height() - height()) / 2);
+        return;
+    }
+    // The host tells where the key lies on screen: in the window's own
+    // coordinates under Wayland too, since both ends count alike.
+    const QRect onScreen = host_.keyButtonArea(request_.buttonId);
+    const QRect key(window->mapFromGlobal(onScreen.topLeft()), onScreen.size());
+    move(placeWithin(key, size(), area));
+}
+
+bool Tavrinex_DlgComposite::focusNextPrevChild(bool next) {
+    if (isWindow()) {
+        return CBaseDialog::focusNextPrevChild(next);
+    }
+    return DialogEmbedding::moveFocusWithin(*this, next);
 }
 
 void Tavrinex_DlgComposite::enableControlsForMode() {

@@ -60,6 +60,13 @@ class Tavrinex_DlgComposite : public CBaseDialog, public KeyEditor {
     void setClock(Clock clock) { macroPage_->recorder().setClock(std::move(clock)); }
     // Where the editor goes beside a key button (screen rectangles).
     static QPoint placeBeside(const QRect& key, const QSize& window, const QSize& screen);
+    // Where it goes beside a key button when it shows inside the main
+    // window (see DialogEmbedding), in the window's own coordinates: where
+    // placeBeside() would put it when that fits inside `area`; otherwise
+    // right of the key when that fits, else left of it, and below it when
+    // that fits, else above it — and on a side where neither fits, as near
+    // as the window allows, never cut off (unless larger than `area`).
+    static QPoint placeWithin(const QRect& key, const QSize& window, const QSize& area);
 
     // Handlers of the buttons and lists.
     void onPageButton(int pageButton);
@@ -117,6 +124,8 @@ class Tavrinex_DlgComposite : public CBaseDialog, public KeyEditor {
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    // Inside the main window Tab goes round the editor's own controls.
+    bool focusNextPrevChild(bool next) override;
 
   private:
     // Skin and controls.
@@ -136,6 +145,7 @@ class Tavrinex_DlgComposite : public CBaseDialog, public KeyEditor {
     void showPagePicture(model::KeyFunctionType page);
     void closeEditor(int result);
     void position();
+    void positionInsideWindow();
     std::string text(const char* key) const;
 
     EditorHost& host_;

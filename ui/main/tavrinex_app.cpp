@@ -18,6 +18,7 @@
 #include "ui/editors/profile_dialog.h"
 #include "ui/main/bus_service.h"
 #include "ui/main/exit_signals.h"
+#include "ui/main/key_editor_factory.h"
 #include "ui/main/lazy_key_editor.h"
 #include "ui/main/startup_marks.h"
 #include "ui/main/tavrinex_dlg.h"
@@ -117,13 +118,9 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
     prompts.setParent(&window);
     model::modelUi() = {&prompts, &window, &window};
     // The key editor lives as long as the window and serves every opening;
-    // it is built when first opened.
-    // The editors' fields and lists have the window's dark look.
-    LazyKeyEditor keyEditor([&] {
-        auto editor = std::make_unique<Tavrinex_DlgComposite>(window, prompts, &window);
-        editor->setStyleSheet(fieldStyleSheet());
-        return editor;
-    });
+    // it is built when first opened. The editors' fields and lists have the
+    // window's dark look.
+    LazyKeyEditor keyEditor([&] { return makeKeyEditor(window, prompts); });
     window.setKeyEditor(&keyEditor);
     CTavrinex_DlgProfile profileManager(window, prompts, &window);
     profileManager.setStyleSheet(fieldStyleSheet());
@@ -204,7 +201,10 @@ int CTavrinexApp::run(const std::vector<std::string>& arguments) {
                 if (auto* dialog = qobject_cast<QDialog*>(modal)) {
                     dialog->reject();  // no choice: nothing is written
                 }
-                window.exitApplication();
+                // TAVRINEX_SCREENSHOT_HOLD_MS: stays on screen that long
+                // after, for a picture the compositor takes.
+                QTimer::singleShot(qEnvironmentVariableIntValue("TAVRINEX_SCREENSHOT_HOLD_MS"),
+                                   &window, [&window] { window.exitApplication(); });
             }
         });
         screenshotTimer.start(100);
