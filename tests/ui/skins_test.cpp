@@ -713,7 +713,8 @@ class SkinTests : public QObject {
     }
 
     // The main window's state pictures with the ABNT2 legends differ from
-    // the US ones on the keys whose legends ABNT2 changes, and nowhere else.
+    // the US ones on the keys whose legends ABNT2 changes and on the page
+    // plate's word, and nowhere else.
     void abnt2PicturesChangeOnlyTheirKeys_data() {
         QTest::addColumn<QString>("face");
         QTest::addColumn<int>("scale");
@@ -758,6 +759,12 @@ class SkinTests : public QObject {
                 QVERIFY2(differing == 0, qPrintable(key + " changed"));
             }
         }
+        // The page plate reads "PÁG." in them: they are the Portuguese
+        // window's pictures.
+        const QRect plate = inPicture(rectOf(layout, "FLIP_0"));
+        QVERIFY2(pixelsDiffering(us.copy(plate), br.copy(plate), 48) >= 2 * scale * scale,
+                 "the page plate keeps its English word");
+        blanks.push_back(plate.adjusted(-16 * scale, -16 * scale, 16 * scale, 16 * scale));
         // Nothing else changed. (Qt reads a "@2x" picture with the device
         // pixel ratio 2; the blanks are in its pixels.)
         us.setDevicePixelRatio(1);

@@ -148,7 +148,7 @@ void lockIndicator(QPainter& p, const QRectF& rect, const QString& name) {
                  Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void pagePlate(QPainter& p, const QRectF& rect, Look look) {
+void pagePlate(QPainter& p, const QRectF& rect, Look look, const QString& word) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(look == Look::Checked ? kAccent : QColor(0x2c, 0x31, 0x38), 1));
@@ -157,7 +157,7 @@ void pagePlate(QPainter& p, const QRectF& rect, Look look) {
     p.restore();
     // The window shows the checked picture's plate while page 2 is in use.
     const bool second = look == Look::Checked;
-    kit::caption(p, rect, second ? QStringLiteral("PAGE 2") : QStringLiteral("PAGE 1"), 8.5,
+    kit::caption(p, rect, word + (second ? QStringLiteral(" 2") : QStringLiteral(" 1")), 8.5,
                  second ? kAccent : QColor(0x7a, 0x81, 0x8b));
 }
 

@@ -22,7 +22,8 @@ void bezelBrand(QPainter& painter, const QRectF& band);
 
 void bankIndicator(QPainter& painter, const QRectF& rect, bool bankB);
 void lockIndicator(QPainter& painter, const QRectF& rect, const QString& name);
-void pagePlate(QPainter& painter, const QRectF& rect, Look look);
+// The page plate reads `word` and the page's number ("PAGE 1").
+void pagePlate(QPainter& painter, const QRectF& rect, Look look, const QString& word);
 void pageButton(QPainter& painter, const QRectF& rect, Look look, Glyph chevron);
 // One arrow indicator frame: the chevron bright (the way to the other page)
 // or dim, with a soft glow in the second frame.

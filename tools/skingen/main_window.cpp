@@ -121,7 +121,7 @@ void addKeyboard(WindowSkin& skin, ui::KeyLegends legends) {
     }
 }
 
-void addBezel(WindowSkin& skin) {
+void addBezel(WindowSkin& skin, ui::KeyLegends legends) {
     const int y = kDeck.top() + 6;
     const int h = 24;
     // Bank indicator above the G keys: bank A normally, bank B when checked
@@ -145,7 +145,12 @@ void addBezel(WindowSkin& skin) {
     const QRect flip2{flip0.right() + 5, y, pageButton, h};
     skin.items.push_back(imageButton(
         "FLIP_0", flip0,
-        [](QPainter& p, const QRectF& r, const Shot& s) { faces::pagePlate(p, r, s.look); },
+        [legends](QPainter& p, const QRectF& r, const Shot& s) {
+            // The pictures with the ABNT2 legends are the Portuguese window's.
+            faces::pagePlate(p, r, s.look,
+                             legends == ui::KeyLegends::Abnt2 ? QStringLiteral("P\u00C1G.")
+                                                              : QStringLiteral("PAGE"));
+        },
         Images{0, 0, 0, 0, 3}));
     skin.items.push_back(imageButton(
         "FLIP_1", flip1,
@@ -265,7 +270,7 @@ WindowSkin mainWindowSkin(const SkinOptions& options, ui::KeyLegends legends) {
                      {picture("main_disable.jpg"), ImageSet::Main, 3}};
     addTitleBar(skin, options);
     addKeyboard(skin, legends);
-    addBezel(skin);
+    addBezel(skin, legends);
     addProfileCard(skin);
     addLightingPanel(skin);
     addFooter(skin, options);
