@@ -1,0 +1,58 @@
+#pragma once
+// The lit caps of key faces the lighting preview tinted lately, kept within a byte budget.
+
+#include <QImage>
+#include <QRgb>
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+namespace tavrinex::ui {
+
+// Most effects walk every key through the same few dozen colours of the
+// colour wheel or of one colour's brightness curve, so a key is tinted in
+// a colour it showed a moment ago again and again. The cache keeps such
+// tinted caps for (face, tint), a face being a number the caller gives each
+// distinct picture of each key.
+//
+// It never holds more than its budget: a cap that does not fit is not kept
+// (replacing older ones would, for a walk through more colours than fit,
+// drop each cap just before it comes round again and never hit), and a cap
+// not asked for during kIdleFrames frames is dropped, so that the colours of
+// an effect no longer shown make room for the next one's.
+class LitFaceCache {
+  public:
+    static constexpr std::uint32_t kIdleFrames = 256;
+
+    explicit LitFaceCache(std::size_t budgetBytes) : budget_(budgetBytes) {}
+
+    // The kept cap of `face` tinted by `tint`, or null.
+    const QImage* find(std::uint32_t face, QRgb tint);
+    // Keeps a copy of `cap` when the budget has room for it; whether it did.
+    bool keep(std::uint32_t face, QRgb tint, const QImage& cap);
+    // The preview drew a frame: counts the frames that caps stay unused.
+    void nextFrame();
+    void clear();
+
+    std::size_t size() const { return entries_.size(); }
+    std::size_t bytes() const { return bytes_; }
+    std::size_t budget() const { return budget_; }
+
+  private:
+    struct Entry {
+        QImage cap;
+        std::uint32_t lastUse = 0;
+    };
+    static std::uint64_t keyOf(std::uint32_t face, QRgb tint) {
+        return (static_cast<std::uint64_t>(face) << 32) | tint;
+    }
+    void dropIdle();
+
+    std::size_t budget_;
+    std::size_t bytes_ = 0;
+    std::uint32_t frame_ = 0;
+    std::unordered_map<std::uint64_t, Entry> entries_;
+};
+
+}  // namespace tavrinex::ui
