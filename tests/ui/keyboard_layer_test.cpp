@@ -303,11 +303,11 @@ class KeyboardLayerTest : public QObject, private tavrinex::testing::MainWindowF
     }
 
     void cyclingColoursAreServedFromTheBoundedCache() {
-        // Effect 11 walks every key through 64 colours of the wheel: once
-        // round, each further frame copies caps tinted before, within the
-        // cache's budget.
+        // Effect 11 walks every key through 64 colours of the wheel: a cap
+        // tinted in the first round is kept in the second, and copied in
+        // later frames, within the cache's budget.
         showEffect(11, false);
-        for (int frame = 0; frame < 64; ++frame) {
+        for (int frame = 0; frame < 2 * 64; ++frame) {
             panel().previewTick();
         }
         const KeyboardLayer::Counts round = layer()->counts();
@@ -366,6 +366,17 @@ class KeyboardLayerTest : public QObject, private tavrinex::testing::MainWindowF
         QCOMPARE(cache.find(2, 0x6EFF0000)->pixel(0, 0), qRgb(255, 0, 0));
         cache.clear();
         QCOMPARE(cache.bytes(), std::size_t{0});
+        // Only a cap asked for before (a colour that came round again) is
+        // worth keeping, and only while it fits.
+        QVERIFY(!cache.wants(3, 0x6E123456, cap.size()));
+        QVERIFY(cache.wants(3, 0x6E123456, cap.size()));
+        QVERIFY(!cache.wants(3, 0x6E654321, cap.size()));
+        QVERIFY(!cache.wants(4, 0x6E123456, QSize(20, 20)));
+        QVERIFY(!cache.wants(4, 0x6E123456, QSize(20, 20)));  // 1600 bytes: never fits
+        for (std::uint32_t frame = 0; frame < 2 * LitFaceCache::kIdleFrames; ++frame) {
+            cache.nextFrame();
+        }
+        QVERIFY(!cache.wants(3, 0x6E654321, cap.size()));  // asked too long ago
     }
 
     void overlappingKeysDrawInTheirStackingOrder() {

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "ui/controls/screen_tint.h"
 
 namespace tavrinex::ui {
@@ -100,6 +104,11 @@ bool KeyboardLayer::setDrawing(bool on) {
             key.faceInBuffer = 0;
         }
         tintCache_.clear();
+#if defined(__GLIBC__)
+        // The caps were many small blocks: give their pages back, so that a
+        // window put away in the tray holds none of them.
+        malloc_trim(0);
+#endif
         return false;
     }
     if (!build()) {
@@ -177,6 +186,7 @@ bool KeyboardLayer::build() {
     for (Key& key : keys_) {
         key.rect = key.button ? key.button->geometry().translated(-area.topLeft()) : QRect();
         key.drawn = false;
+        key.shapeKnown = false;
         key.faceInBuffer = 0;
         key.overlaps = false;
     }
@@ -203,12 +213,13 @@ void KeyboardLayer::refresh() {
     if (!drawing_) {
         return;
     }
+    ++counts_.frames;
     showChanged(refreshArea(rect()));
     tintCache_.nextFrame();
 }
 
-QRegion KeyboardLayer::refreshArea(const QRect& area) {
-    QRegion changed;
+QRect KeyboardLayer::refreshArea(const QRect& area) {
+    QRect changed;
     if (!built_) {
         return changed;
     }
@@ -226,17 +237,28 @@ QRegion KeyboardLayer::refreshArea(const QRect& area) {
                 setDrawing(false);
                 return {};
             }
-            return QRegion(rect());
+            return rect();
         }
         drawKey(key, look);
-        changed += key.rect;
+        changed |= key.rect;
     }
     return changed;
 }
 
 void KeyboardLayer::drawKey(Key& key, const CPngButton::Look& look) {
     ++counts_.keyDraws;
-    if (!key.overlaps && !look.hidden && key.button->hasPlainFace()) {
+    // Whether the face is plain does not depend on the light's colour:
+    // asked again only when anything else of the look changed.
+    CPngButton::Look shape = look;
+    if (shape.light) {
+        shape.light = 0;
+    }
+    if (!key.shapeKnown || !(shape == key.shape)) {
+        key.shape = shape;
+        key.shapeKnown = true;
+        key.plain = !key.overlaps && !look.hidden && key.button->hasPlainFace();
+    }
+    if (key.plain) {
         drawPlain(key, look);
     } else {
         drawOwnWay(key);
@@ -270,10 +292,16 @@ void KeyboardLayer::drawPlain(Key& key, const CPngButton::Look& look) {
             copyPixels(*kept, kept->rect(), buffer_, capInBuffer.topLeft());
             ++counts_.tintHits;
         } else {
-            QImage target = windowInto(buffer_, key.rect);
-            screenTintArea(key.face, target, cap, tint.rgba());
+            const qsizetype faceLine = key.face.bytesPerLine();
+            const qsizetype bufferLine = buffer_.bytesPerLine();
+            screenTintPixels(
+                key.face.constBits() + cap.top() * faceLine + cap.left() * 4, faceLine,
+                buffer_.bits() + capInBuffer.top() * bufferLine + capInBuffer.left() * 4,
+                bufferLine, cap.size(), tint.rgba());
             ++counts_.tints;
-            tintCache_.keep(key.faceNumber, tint.rgba(), windowInto(buffer_, capInBuffer));
+            if (tintCache_.wants(key.faceNumber, tint.rgba(), cap.size())) {
+                tintCache_.keep(key.faceNumber, tint.rgba(), windowInto(buffer_, capInBuffer));
+            }
         }
         fillPixels(buffer_, button.lightBar().translated(key.rect.topLeft()), *look.light);
         key.litInBuffer = true;
@@ -310,9 +338,9 @@ void KeyboardLayer::drawOwnWay(Key& key) {
     }
 }
 
-void KeyboardLayer::showChanged(const QRegion& changed) {
+void KeyboardLayer::showChanged(const QRect& changed) {
     if (!changed.isEmpty()) {
-        update(changed.boundingRect());
+        update(changed);
     }
 }
 
@@ -322,11 +350,14 @@ void KeyboardLayer::paintEvent(QPaintEvent* event) {
     }
     // Keys that changed since the window last looked (a grab, an expose)
     // are drawn first; what lies outside this paint is shown after it.
-    const QRegion stale = refreshArea(event->rect());
-    if (const QRegion outside = stale - event->region(); !outside.isEmpty()) {
-        showChanged(outside);
+    const QRect stale = refreshArea(event->rect());
+    if (!event->region().contains(stale)) {
+        showChanged(stale);
     }
+    // The buffer holds opaque pixels in the screen's format: copied as
+    // they are, not blended.
     QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& rect : event->region()) {
         painter.drawImage(rect.topLeft(), buffer_, rect);
     }

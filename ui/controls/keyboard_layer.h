@@ -36,8 +36,9 @@ class KeyboardLayer : public QWidget {
     Q_OBJECT
 
   public:
-    // The tinted caps kept: what about three dozen colours of every key take.
-    static constexpr std::size_t kDefaultTintBudget = std::size_t{16} << 20;
+    // The tinted caps kept: 64 colours of every key (the colour wheel's
+    // walks) take 31 MB with this skin.
+    static constexpr std::size_t kDefaultTintBudget = std::size_t{32} << 20;
 
     // Draws `keys`, children of `window`, once setDrawing(true).
     KeyboardLayer(QWidget& window, const std::vector<CPngButton*>& keys,
@@ -60,9 +61,11 @@ class KeyboardLayer : public QWidget {
         std::uint64_t plainDraws = 0;  // of them, faces copied and lit by the layer
         std::uint64_t tints = 0;       // caps tinted
         std::uint64_t tintHits = 0;    // caps copied from the cache
+        std::uint64_t frames = 0;      // preview frames (refresh)
     };
     const Counts& counts() const { return counts_; }
     const LitFaceCache& tintCache() const { return tintCache_; }
+    void setTintBudget(std::size_t bytes) { tintCache_.setBudget(bytes); }
     // The buffer the keys are drawn in (the layer's rectangle).
     const QImage& backBuffer() const { return buffer_; }
 
@@ -86,7 +89,12 @@ class KeyboardLayer : public QWidget {
         bool overlaps = false;  // shares pixels with another key
         bool drawn = false;
         CPngButton::Look look;  // as last drawn
-        QImage face;            // the plain face without light
+        // The look with the light's colour left out, and whether the
+        // button's face is plain in it.
+        CPngButton::Look shape;
+        bool shapeKnown = false;
+        bool plain = false;
+        QImage face;  // the plain face without light
         FaceSource faceOf;
         std::uint32_t faceNumber = 0;
         // What the buffer holds of the plain face under the key: which
@@ -97,12 +105,12 @@ class KeyboardLayer : public QWidget {
 
     bool build();
     bool placeInStack();
-    // Draws the stale keys within `area`; the rectangles drawn.
-    QRegion refreshArea(const QRect& area);
+    // Draws the stale keys within `area`; the rectangle they cover.
+    QRect refreshArea(const QRect& area);
     void drawKey(Key& key, const CPngButton::Look& look);
     void drawPlain(Key& key, const CPngButton::Look& look);
     void drawOwnWay(Key& key);
-    void showChanged(const QRegion& changed);
+    void showChanged(const QRect& changed);
 
     QWidget& window_;
     std::vector<Key> keys_;  // in stacking order, bottom first

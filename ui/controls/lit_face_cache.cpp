@@ -5,10 +5,14 @@ namespace tavrinex::ui {
 namespace {
 
 // How often the idle caps are looked for, in frames.
-constexpr std::uint32_t kSweepFrames = 64;
+constexpr std::uint32_t kSweepFrames = 16;
 
 std::size_t bytesOf(const QImage& image) {
     return static_cast<std::size_t>(image.sizeInBytes());
+}
+
+std::size_t bytesOf(QSize size) {
+    return static_cast<std::size_t>(size.width()) * static_cast<std::size_t>(size.height()) * 4;
 }
 
 }  // namespace
@@ -22,12 +26,29 @@ const QImage* LitFaceCache::find(std::uint32_t face, QRgb tint) {
     return &found->second.cap;
 }
 
+bool LitFaceCache::wants(std::uint32_t face, QRgb tint, QSize size) {
+    if (budget_ == 0 || bytes_ + bytesOf(size) > budget_) {
+        return false;
+    }
+    if (asked_.empty()) {
+        asked_.resize(kAskedSlots);
+    }
+    const std::uint64_t key = keyOf(face, tint);
+    // Fibonacci hashing: the top bits of the product spread the keys.
+    Asked& slot = asked_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kAskedBits)];
+    if (slot.used && slot.key == key && frame_ - slot.frame <= kIdleFrames) {
+        slot.used = false;
+        return true;
+    }
+    slot = Asked{key, frame_, true};
+    return false;
+}
+
 bool LitFaceCache::keep(std::uint32_t face, QRgb tint, const QImage& cap) {
     const std::uint64_t key = keyOf(face, tint);
     const auto kept = entries_.find(key);
     const std::size_t replaced = kept != entries_.end() ? bytesOf(kept->second.cap) : 0;
-    const std::size_t size = static_cast<std::size_t>(cap.width()) * cap.height() * 4;
-    if (cap.isNull() || cap.depth() != 32 || bytes_ - replaced + size > budget_) {
+    if (cap.isNull() || cap.depth() != 32 || bytes_ - replaced + bytesOf(cap.size()) > budget_) {
         return false;
     }
     // A copy of its own: the caller's image may be a window into a buffer
@@ -57,8 +78,16 @@ void LitFaceCache::dropIdle() {
     }
 }
 
+void LitFaceCache::setBudget(std::size_t budgetBytes) {
+    budget_ = budgetBytes;
+    if (bytes_ > budget_) {
+        clear();
+    }
+}
+
 void LitFaceCache::clear() {
     entries_.clear();
+    asked_ = {};
     bytes_ = 0;
 }
 

@@ -100,14 +100,9 @@ void tintBytes(const std::uint8_t* from, std::uint8_t* to, int count,
 
 }  // namespace
 
-void screenTintArea(const QImage& source, QImage& target, const QRect& area, QRgb colour) {
-    const QImage::Format format = source.format();
-    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
-        target.format() != format || target.size() != source.size()) {
-        return;
-    }
-    const QRect box = area.intersected(source.rect());
-    if (box.isEmpty()) {
+void screenTintPixels(const std::uint8_t* from, qsizetype fromLine, std::uint8_t* to,
+                      qsizetype toLine, QSize size, QRgb colour) {
+    if (size.isEmpty()) {
         return;
     }
     // The bytes of one pixel in memory, as the 32-bit value 0xAARRGGBB.
@@ -118,15 +113,28 @@ void screenTintArea(const QImage& source, QImage& target, const QRect& area, QRg
     for (std::size_t j = 0; j < lift.size(); ++j) {
         lift[j] = pixel[j % 4];
     }
-    const std::uint8_t* from = source.constBits();
-    std::uint8_t* to = target.bits();  // detaches once, not once a line
+    const int width = size.width() * 4;
+    for (int y = 0; y < size.height(); ++y) {
+        tintBytes(from + y * fromLine, to + y * toLine, width, lift);
+    }
+}
+
+void screenTintArea(const QImage& source, QImage& target, const QRect& area, QRgb colour) {
+    const QImage::Format format = source.format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+        target.format() != format || target.size() != source.size()) {
+        return;
+    }
+    const QRect box = area.intersected(source.rect());
+    if (box.isEmpty()) {
+        return;
+    }
     const qsizetype fromLine = source.bytesPerLine();
     const qsizetype toLine = target.bytesPerLine();
-    const int left = box.left() * 4;
-    const int width = box.width() * 4;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        tintBytes(from + y * fromLine + left, to + y * toLine + left, width, lift);
-    }
+    // target.bits() detaches once, not once a line.
+    screenTintPixels(source.constBits() + box.top() * fromLine + box.left() * 4, fromLine,
+                     target.bits() + box.top() * toLine + box.left() * 4, toLine, box.size(),
+                     colour);
 }
 
 void screenTinted(const QImage& source, QImage& target, const QRect& area, QRgb colour) {
