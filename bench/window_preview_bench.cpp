@@ -12,13 +12,11 @@
 // QT_QPA_PLATFORM=offscreen measures without an X server.
 //
 //   window_preview_bench [--seconds=N] [--codes=1,11,13,14] [--xserver=PID]
-//                        [--tint-budget=MB]
 //
 // --xserver names the X server's process, whose CPU share is then printed
 // beside the program's. For each effect it also prints what the layer that
-// draws the keys did per frame (keys drawn, caps tinted, caps copied from
-// its cache) and how much its cache holds; --tint-budget sets the cache's
-// budget.
+// draws the keys did per frame (keys drawn, caps tinted), and with every
+// figure the process's resident memory.
 //
 // Last, the floor: a bare widget of the window's size that repaints the
 // rectangle the preview repaints (the keys' union) from a ready picture on
@@ -341,13 +339,9 @@ int main(int argc, char** argv) {
         std::printf("%s, %.1f s per figure\n", qPrintable(QGuiApplication::platformName()),
                     static_cast<double>(span.count()) / 1000.0);
 
-        const char* budgetOption = optionValue(argc, argv, "--tint-budget");
         for (int code : codes) {
             window->showLightingEffect(code);
             tavrinex::ui::KeyboardLayer* layer = window->lightingPanel()->keyboardLayer();
-            if (layer != nullptr && budgetOption != nullptr) {
-                layer->setTintBudget(static_cast<std::size_t>(std::atof(budgetOption) * (1 << 20)));
-            }
             if (!window->lightingPanel()->isOpen() ||
                 tavrinex::lighting::lightingState().effect != code) {
                 std::fprintf(stderr, "window_preview_bench: effect %d not shown\n", code);
@@ -365,13 +359,9 @@ int main(int argc, char** argv) {
                 const auto perFrame = [&](std::uint64_t now, std::uint64_t then) {
                     return static_cast<double>(now - then) / frames;
                 };
-                std::printf(
-                    "  per frame: %.1f keys drawn, %.1f caps tinted, %.1f from the cache (%.1f MB "
-                    "of %.1f)\n",
-                    perFrame(after.keyDraws, before.keyDraws), perFrame(after.tints, before.tints),
-                    perFrame(after.tintHits, before.tintHits),
-                    static_cast<double>(layer->tintCache().bytes()) / (1 << 20),
-                    static_cast<double>(layer->tintCache().budget()) / (1 << 20));
+                std::printf("  per frame: %.1f keys drawn, %.1f caps tinted\n",
+                            perFrame(after.keyDraws, before.keyDraws),
+                            perFrame(after.tints, before.tints));
             } else {
                 std::printf("  the keys draw themselves (no layer)\n");
             }

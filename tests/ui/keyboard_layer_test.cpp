@@ -2,9 +2,9 @@
 // the real main window it must show every key exactly as the key draws
 // itself (lit, hovered, pressed, focused, marked, with captions), on screen
 // too, at once when a key changes under the pointer; a frame draws and
-// tints only the keys whose colour changed; the tinted caps it keeps stay
-// within their budget. A small window of its own shows overlapping keys and
-// a control the layer would hide.
+// tints only the keys whose colour changed; it draws only while the panel
+// is open on a shown window. A small window of its own shows overlapping
+// keys and a control the layer would hide.
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
@@ -22,7 +22,6 @@
 #include "lighting/panel_setting.h"
 #include "support/private_home.h"
 #include "ui/controls/keyboard_layer.h"
-#include "ui/controls/lit_face_cache.h"
 #include "ui/controls/png_button.h"
 #include "ui/lighting_panel/lighting_panel.h"
 #include "ui/lighting_panel/panel_controls.h"
@@ -175,6 +174,9 @@ class KeyboardLayerTest : public QObject, private tavrinex::testing::MainWindowF
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         QVERIFY(window_->lightingPanel() != nullptr);
+        if (!key(1010)->isEnabled()) {
+            window_->togglePage();  // a case that failed left page 2 chosen
+        }
     }
 
     void cleanup() {
@@ -276,8 +278,7 @@ class KeyboardLayerTest : public QObject, private tavrinex::testing::MainWindowF
         const KeyboardLayer::Counts still = layer()->counts();
         panel().previewTick();  // the same colours again
         QCOMPARE(layer()->counts().keyDraws, still.keyDraws);
-        QCOMPARE(layer()->counts().tints + layer()->counts().tintHits,
-                 still.tints + still.tintHits);
+        QCOMPARE(layer()->counts().tints, still.tints);
 
         // Effect 14 (typing, one colour) lights a few keys at a time and
         // lets the others fade or stay dark.
@@ -296,28 +297,8 @@ class KeyboardLayerTest : public QObject, private tavrinex::testing::MainWindowF
                 }
             }
             QCOMPARE(layer()->counts().keyDraws - counts.keyDraws, changed);
-            QCOMPARE(layer()->counts().tints + layer()->counts().tintHits - counts.tints -
-                         counts.tintHits,
-                     litChanged);
+            QCOMPARE(layer()->counts().tints - counts.tints, litChanged);
         }
-    }
-
-    void cyclingColoursAreServedFromTheBoundedCache() {
-        // Effect 11 walks every key through 64 colours of the wheel: a cap
-        // tinted in the first round is kept in the second, and copied in
-        // later frames, within the cache's budget.
-        showEffect(11, false);
-        for (int frame = 0; frame < 2 * 64; ++frame) {
-            panel().previewTick();
-        }
-        const KeyboardLayer::Counts round = layer()->counts();
-        for (int frame = 0; frame < 20; ++frame) {
-            panel().previewTick();
-        }
-        const LitFaceCache& cache = layer()->tintCache();
-        QVERIFY(cache.bytes() <= cache.budget());
-        QVERIFY(cache.size() > 0);
-        QVERIFY(layer()->counts().tintHits - round.tintHits > 0);
     }
 
     void theLayerDrawsOnlyWhileThePanelIsOpenOnAShownWindow() {
@@ -338,45 +319,6 @@ class KeyboardLayerTest : public QObject, private tavrinex::testing::MainWindowF
         key(1058)->update();
         QTRY_VERIFY(counter.paints > 0);
         QVERIFY(!key(1058)->colourDisplay().has_value());
-    }
-
-    void litFaceCacheKeepsWithinItsBudgetAndLetsIdleCapsGo() {
-        QImage cap(10, 10, QImage::Format_RGB32);  // 400 bytes
-        cap.fill(Qt::red);
-        LitFaceCache cache(1000);
-        QVERIFY(cache.keep(1, 0x6EFF0000, cap));
-        QVERIFY(cache.keep(1, 0x6E00FF00, cap));
-        QVERIFY(!cache.keep(2, 0x6EFF0000, cap));  // no room: not kept
-        QCOMPARE(cache.size(), std::size_t{2});
-        QCOMPARE(cache.bytes(), std::size_t{800});
-        QVERIFY(cache.find(2, 0x6EFF0000) == nullptr);
-        QVERIFY(cache.find(1, 0x6E0000FF) == nullptr);
-        const QImage* kept = cache.find(1, 0x6EFF0000);
-        QVERIFY(kept != nullptr && *kept == cap);
-        // A cap asked for stays; one left alone goes and makes room.
-        for (std::uint32_t frame = 0; frame < 2 * LitFaceCache::kIdleFrames; ++frame) {
-            cache.nextFrame();
-            QVERIFY(cache.find(1, 0x6EFF0000) != nullptr);
-        }
-        QVERIFY(cache.find(1, 0x6E00FF00) == nullptr);
-        QCOMPARE(cache.bytes(), std::size_t{400});
-        QVERIFY(cache.keep(2, 0x6EFF0000, cap));
-        // The cap is the cache's own copy.
-        cap.fill(Qt::blue);
-        QCOMPARE(cache.find(2, 0x6EFF0000)->pixel(0, 0), qRgb(255, 0, 0));
-        cache.clear();
-        QCOMPARE(cache.bytes(), std::size_t{0});
-        // Only a cap asked for before (a colour that came round again) is
-        // worth keeping, and only while it fits.
-        QVERIFY(!cache.wants(3, 0x6E123456, cap.size()));
-        QVERIFY(cache.wants(3, 0x6E123456, cap.size()));
-        QVERIFY(!cache.wants(3, 0x6E654321, cap.size()));
-        QVERIFY(!cache.wants(4, 0x6E123456, QSize(20, 20)));
-        QVERIFY(!cache.wants(4, 0x6E123456, QSize(20, 20)));  // 1600 bytes: never fits
-        for (std::uint32_t frame = 0; frame < 2 * LitFaceCache::kIdleFrames; ++frame) {
-            cache.nextFrame();
-        }
-        QVERIFY(!cache.wants(3, 0x6E654321, cap.size()));  // asked too long ago
     }
 
     void overlappingKeysDrawInTheirStackingOrder() {

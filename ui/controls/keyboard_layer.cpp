@@ -9,21 +9,11 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "ui/controls/screen_tint.h"
 
 namespace tavrinex::ui {
 
 namespace {
-
-// The pixels of `rect` of `image`, as an image over the same memory.
-QImage windowInto(QImage& image, const QRect& rect) {
-    uchar* bits = image.bits() + rect.top() * image.bytesPerLine() + rect.left() * 4;
-    return QImage(bits, rect.width(), rect.height(), image.bytesPerLine(), image.format());
-}
 
 // Copies `from` (a rectangle of `source`) to `to` in `target`; both 32-bit
 // images of one format, the rectangles inside them.
@@ -65,9 +55,8 @@ QImage::Format screenFormat(QWidget& window) {
 
 }  // namespace
 
-KeyboardLayer::KeyboardLayer(QWidget& window, const std::vector<CPngButton*>& keys,
-                             std::size_t tintBudget)
-    : QWidget(&window), window_(window), tintCache_(tintBudget) {
+KeyboardLayer::KeyboardLayer(QWidget& window, const std::vector<CPngButton*>& keys)
+    : QWidget(&window), window_(window) {
     // Painted whole from the buffer; the buttons under it take the mouse.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -103,12 +92,6 @@ bool KeyboardLayer::setDrawing(bool on) {
             key.face = QImage();
             key.faceInBuffer = 0;
         }
-        tintCache_.clear();
-#if defined(__GLIBC__)
-        // The caps were many small blocks: give their pages back, so that a
-        // window put away in the tray holds none of them.
-        malloc_trim(0);
-#endif
         return false;
     }
     if (!build()) {
@@ -215,7 +198,6 @@ void KeyboardLayer::refresh() {
     }
     ++counts_.frames;
     showChanged(refreshArea(rect()));
-    tintCache_.nextFrame();
 }
 
 QRect KeyboardLayer::refreshArea(const QRect& area) {
@@ -288,21 +270,12 @@ void KeyboardLayer::drawPlain(Key& key, const CPngButton::Look& look) {
         QColor tint = QColor::fromRgb(*look.light);
         tint.setAlpha(CPngButton::kLightAlpha);
         const QRect capInBuffer = cap.translated(key.rect.topLeft());
-        if (const QImage* kept = tintCache_.find(key.faceNumber, tint.rgba())) {
-            copyPixels(*kept, kept->rect(), buffer_, capInBuffer.topLeft());
-            ++counts_.tintHits;
-        } else {
-            const qsizetype faceLine = key.face.bytesPerLine();
-            const qsizetype bufferLine = buffer_.bytesPerLine();
-            screenTintPixels(
-                key.face.constBits() + cap.top() * faceLine + cap.left() * 4, faceLine,
-                buffer_.bits() + capInBuffer.top() * bufferLine + capInBuffer.left() * 4,
-                bufferLine, cap.size(), tint.rgba());
-            ++counts_.tints;
-            if (tintCache_.wants(key.faceNumber, tint.rgba(), cap.size())) {
-                tintCache_.keep(key.faceNumber, tint.rgba(), windowInto(buffer_, capInBuffer));
-            }
-        }
+        const qsizetype faceLine = key.face.bytesPerLine();
+        const qsizetype bufferLine = buffer_.bytesPerLine();
+        screenTintPixels(key.face.constBits() + cap.top() * faceLine + cap.left() * 4, faceLine,
+                         buffer_.bits() + capInBuffer.top() * bufferLine + capInBuffer.left() * 4,
+                         bufferLine, cap.size(), tint.rgba());
+        ++counts_.tints;
         fillPixels(buffer_, button.lightBar().translated(key.rect.topLeft()), *look.light);
         key.litInBuffer = true;
     } else if (key.litInBuffer) {

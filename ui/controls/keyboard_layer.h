@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/controls/lit_face_cache.h"
 #include "ui/controls/png_button.h"
 
 namespace tavrinex::ui {
@@ -24,9 +23,15 @@ namespace tavrinex::ui {
 // redraws in it only the keys whose look changed, and the window then
 // paints one widget with one painter instead of a hundred buttons. Keys
 // whose colour changed are lit by tinting their face's cap straight into
-// the buffer (or copying a cap tinted before, LitFaceCache); any other key
-// (a caption, the focus mark, a shade, a key overlapping another) is drawn
-// by the button's own drawing code onto the buffer.
+// the buffer from a copy of the face the layer keeps; any other key (a
+// caption, the focus mark, a shade, a key overlapping another) is drawn by
+// the button's own drawing code onto the buffer.
+//
+// Tinted caps are not kept for colours that come round again: measured on
+// effect 11, a cache of them (24 MB for 83 of 106 keys a frame) cut the
+// instructions per frame by a third but raised the CPU share (copying a cap
+// from memory the processor's caches no longer hold costs more than tinting
+// it from the face, which they do hold).
 //
 // The buttons' own requests to be drawn (hover, a press, a new colour, a
 // caption) never reach the screen while the layer covers them, so the
@@ -36,13 +41,8 @@ class KeyboardLayer : public QWidget {
     Q_OBJECT
 
   public:
-    // The tinted caps kept: 64 colours of every key (the colour wheel's
-    // walks) take 31 MB with this skin.
-    static constexpr std::size_t kDefaultTintBudget = std::size_t{32} << 20;
-
     // Draws `keys`, children of `window`, once setDrawing(true).
-    KeyboardLayer(QWidget& window, const std::vector<CPngButton*>& keys,
-                  std::size_t tintBudget = kDefaultTintBudget);
+    KeyboardLayer(QWidget& window, const std::vector<CPngButton*>& keys);
     ~KeyboardLayer() override;
 
     // Starts drawing the keys, or gives their drawing back to them (and
@@ -60,12 +60,9 @@ class KeyboardLayer : public QWidget {
         std::uint64_t keyDraws = 0;    // keys drawn into the buffer
         std::uint64_t plainDraws = 0;  // of them, faces copied and lit by the layer
         std::uint64_t tints = 0;       // caps tinted
-        std::uint64_t tintHits = 0;    // caps copied from the cache
         std::uint64_t frames = 0;      // preview frames (refresh)
     };
     const Counts& counts() const { return counts_; }
-    const LitFaceCache& tintCache() const { return tintCache_; }
-    void setTintBudget(std::size_t bytes) { tintCache_.setBudget(bytes); }
     // The buffer the keys are drawn in (the layer's rectangle).
     const QImage& backBuffer() const { return buffer_; }
 
@@ -118,7 +115,6 @@ class KeyboardLayer : public QWidget {
     bool built_ = false;
     QImage beneath_;  // the window's own face under the layer
     QImage buffer_;
-    LitFaceCache tintCache_;
     std::uint32_t faces_ = 0;  // the last face number given
     Counts counts_;
 };
