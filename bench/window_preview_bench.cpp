@@ -14,7 +14,9 @@
 //   window_preview_bench [--seconds=N] [--codes=1,11,13,14] [--xserver=PID]
 //
 // --xserver names the X server's process, whose CPU share is then printed
-// beside the program's.
+// beside the program's. For each effect it also prints what the layer that
+// draws the keys did per frame (keys drawn, caps tinted), and with every
+// figure the process's resident memory.
 //
 // Last, the floor: a bare widget of the window's size that repaints the
 // rectangle the preview repaints (the keys' union) from a ready picture on
@@ -31,6 +33,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +57,7 @@
 #include "platform/key_store.h"
 #include "platform/scripted_prompts.h"
 #include "ui/controls/base_dialog.h"
+#include "ui/controls/keyboard_layer.h"
 #include "ui/lighting_panel/lighting_panel.h"
 #include "ui/main/tavrinex_dlg.h"
 
@@ -211,13 +215,25 @@ Load measure(std::chrono::milliseconds span, long xServer) {
     return load;
 }
 
+// The process's resident memory in MB, or -1.
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return static_cast<double>(std::strtol(line.c_str() + 6, nullptr, 10)) / 1024.0;
+        }
+    }
+    return -1;
+}
+
 void print(const std::string& what, const Load& load) {
     std::printf("%-22s CPU %5.2f %% of a core  wake-ups %6.1f /s (window thread %6.1f /s)",
                 what.c_str(), load.cpuPercent, load.wakeUps, load.windowWakeUps);
     if (load.xServerPercent >= 0) {
         std::printf("  X server %5.2f %%", load.xServerPercent);
     }
-    std::printf("\n");
+    std::printf("  RSS %.0f MB\n", residentMegabytes());
     std::fflush(stdout);
 }
 
@@ -325,6 +341,7 @@ int main(int argc, char** argv) {
 
         for (int code : codes) {
             window->showLightingEffect(code);
+            tavrinex::ui::KeyboardLayer* layer = window->lightingPanel()->keyboardLayer();
             if (!window->lightingPanel()->isOpen() ||
                 tavrinex::lighting::lightingState().effect != code) {
                 std::fprintf(stderr, "window_preview_bench: effect %d not shown\n", code);
@@ -332,7 +349,22 @@ int main(int argc, char** argv) {
                 continue;
             }
             settle(300);
+            const tavrinex::ui::KeyboardLayer::Counts before =
+                layer != nullptr ? layer->counts() : tavrinex::ui::KeyboardLayer::Counts{};
             print("panel open, effect " + std::to_string(code), measure(span, xServer));
+            if (layer != nullptr && layer->isDrawing()) {
+                const tavrinex::ui::KeyboardLayer::Counts& after = layer->counts();
+                const double frames =
+                    std::max<double>(1, static_cast<double>(after.frames - before.frames));
+                const auto perFrame = [&](std::uint64_t now, std::uint64_t then) {
+                    return static_cast<double>(now - then) / frames;
+                };
+                std::printf("  per frame: %.1f keys drawn, %.1f caps tinted\n",
+                            perFrame(after.keyDraws, before.keyDraws),
+                            perFrame(after.tints, before.tints));
+            } else {
+                std::printf("  the keys draw themselves (no layer)\n");
+            }
         }
 
         window->lightingPanel()->close();

@@ -319,53 +319,57 @@ lighting::Colour CPngButton::colourFor(ImageState state) const {
 }
 
 void CPngButton::paintEvent(QPaintEvent* /*event*/) {
-    const ImageState state = chooseState();
-    const SkinImage image = imageFor(state);
     redrawPending_ = false;
     ++paintDepth;
     {
         QPainter painter(this);
-        if (frameOn_) {
-            QPen pen(frameColour_, 2);
-            pen.setJoinStyle(Qt::MiterJoin);
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
-            drawLight(painter, true);
-        } else if (image && !image->isNull()) {
-            if (!drawLitFace(painter, image)) {
-                // QPainter clips the source rectangle to the picture, so a
-                // button that reaches past the picture's edge draws only what
-                // is there. A picture of another resolution than the screen
-                // (2× pictures on a screen of ratio 1.5) is scaled smoothly.
-                if (image->devicePixelRatio() != devicePixelRatioF()) {
-                    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                }
-                painter.drawPixmap(QPoint(0, 0), *image, sourceRect(*image));
-                drawLight(painter, true);
-            } else {
-                drawLight(painter, false);
-            }
-        } else {
-            drawLight(painter, true);
-        }
-        current_ = image;
-        currentState_ = state;
-        if (state == ImageState::Disabled && disabledShade_) {
-            painter.fillRect(rect(), *disabledShade_);
-        }
-        if (showText_) {
-            drawCaption(painter, colourFor(state));
-        }
-        if (keyFace_) {
-            drawKeyFace(painter, rect(), *keyFace_, font(), isEnabled());
-        }
-        drawFocusMark(painter);
+        drawFace(painter);
     }
     if (drawCallback_) {
-        drawCallback_(this, image == images_.normal);
+        drawCallback_(this, current_ == images_.normal);
     }
     --paintDepth;
+}
+
+void CPngButton::drawFace(QPainter& painter) {
+    const ImageState state = chooseState();
+    const SkinImage image = imageFor(state);
+    if (frameOn_) {
+        QPen pen(frameColour_, 2);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(1, 1, width() - 2, height() - 2));
+        drawLight(painter, true);
+    } else if (image && !image->isNull()) {
+        if (!drawLitFace(painter, image)) {
+            // QPainter clips the source rectangle to the picture, so a
+            // button that reaches past the picture's edge draws only what
+            // is there. A picture of another resolution than the screen
+            // (2× pictures on a screen of ratio 1.5) is scaled smoothly.
+            if (image->devicePixelRatio() != devicePixelRatioF()) {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            }
+            painter.drawPixmap(QPoint(0, 0), *image, sourceRect(*image));
+            drawLight(painter, true);
+        } else {
+            drawLight(painter, false);
+        }
+    } else {
+        drawLight(painter, true);
+    }
+    current_ = image;
+    currentState_ = state;
+    if (state == ImageState::Disabled && disabledShade_) {
+        painter.fillRect(rect(), *disabledShade_);
+    }
+    if (showText_) {
+        drawCaption(painter, colourFor(state));
+    }
+    if (keyFace_) {
+        drawKeyFace(painter, rect(), *keyFace_, font(), isEnabled());
+    }
+    drawFocusMark(painter);
 }
 
 void CPngButton::drawCaption(QPainter& painter, lighting::Colour colour) {
@@ -504,9 +508,7 @@ void CPngButton::drawLight(QPainter& painter, bool tintCap) const {
         painter.setCompositionMode(mode);
     }
     // The exact colour, in a bar along the bottom edge.
-    const int barHeight = std::clamp(cap.height() / 8, 2, 4);
-    painter.fillRect(QRect(cap.left() + 3, cap.bottom() - barHeight, cap.width() - 6, barHeight),
-                     *lightColour_);
+    painter.fillRect(lightBar(), *lightColour_);
 }
 
 bool CPngButton::event(QEvent* event) {
@@ -564,6 +566,97 @@ void CPngButton::showTooltipNow() {
     if (hovering_ && tooltipShown_ && tooltipActive_ && !tooltipText_.isEmpty()) {
         QToolTip::showText(QCursor::pos(), tooltipText_, this, rect(), -1);
     }
+}
+
+// --- Drawn by a keyboard layer ---
+
+QRect CPngButton::lightBar() const {
+    const QRect cap = lightCap();
+    if (cap.isEmpty()) {
+        return {};
+    }
+    const int barHeight = std::clamp(cap.height() / 8, 2, 4);
+    return QRect(cap.left() + 3, cap.bottom() - barHeight, cap.width() - 6, barHeight);
+}
+
+CPngButton::Look CPngButton::look() const {
+    Look look;
+    look.geometry = geometry();
+    look.hidden = isHidden();
+    look.state = chooseState();
+    const SkinImage& image = imageFor(look.state);
+    look.image = image.get();
+    look.imageKey = image ? image->cacheKey() : 0;
+    look.source = source_;
+    if (frameOn_) {
+        look.frame = frameColour_.rgba();
+    }
+    if (lightColour_) {
+        look.light = lightColour_->rgb();
+    }
+    if (look.state == ImageState::Disabled && disabledShade_) {
+        look.shade = disabledShade_->rgba();
+    }
+    if (showText_) {
+        look.caption = text().left(kMaxCaptionLength);
+    }
+    if (!look.caption.isEmpty()) {
+        look.captionColour = colourFor(look.state);
+        look.faceName = faceName_;
+        look.pointSize = pointSize_;
+        look.alignment = static_cast<int>(alignment_);
+        look.escapement = escapement_;
+        look.heavy = heavy_;
+        look.dpi = logicalDpiY();
+    }
+    look.keyFace = keyFace_;
+    if (keyFace_) {
+        look.font = font();
+    }
+    look.focusMark = hasFocus();
+    return look;
+}
+
+bool CPngButton::hasPlainFace() const {
+    const ImageState state = chooseState();
+    const SkinImage& image = imageFor(state);
+    if (frameOn_ || !image || image->isNull() || image->hasAlphaChannel() ||
+        image->devicePixelRatio() != 1.0 || devicePixelRatioF() != 1.0 ||
+        !image->rect().contains(sourceRect(*image))) {
+        return false;
+    }
+    if (keyFace_) {
+        return false;  // its label is drawn over the picture
+    }
+    if (state == ImageState::Disabled && disabledShade_) {
+        return false;
+    }
+    if (showText_ && !text().left(kMaxCaptionLength).isEmpty()) {
+        return false;
+    }
+    if (hasFocus()) {
+        return false;
+    }
+    // A lit face has its tint and its bar (a button too small for them
+    // draws as its own drawing does).
+    return !lightColour_ || (!lightCap().isEmpty() && lightBar().isValid());
+}
+
+QImage CPngButton::plainFace(QImage::Format format) const {
+    if (!hasPlainFace()) {
+        return {};
+    }
+    // Cut as drawLitFace cuts the face it tints.
+    QImage face(size(), format);
+    QPainter painter(&face);
+    const SkinImage& image = imageFor(chooseState());
+    painter.drawPixmap(QPoint(0, 0), *image, sourceRect(*image));
+    return face;
+}
+
+void CPngButton::recordPlainDrawing() {
+    currentState_ = chooseState();
+    current_ = imageFor(currentState_);
 }
 
 }  // namespace tavrinex::ui

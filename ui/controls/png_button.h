@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
@@ -140,6 +141,55 @@ class CPngButton : public QAbstractButton {
     // The picture and state the next drawing will choose.
     ImageState chooseState() const;
 
+    // --- While a keyboard layer draws the button (the lighting preview) ---
+    // Everything the button's drawing depends on: two equal looks draw the
+    // same pixels (a picture filled in later changes its key).
+    struct Look {
+        QRect geometry;
+        bool hidden = false;
+        ImageState state = ImageState::Normal;
+        const QPixmap* image = nullptr;
+        qint64 imageKey = 0;
+        QPoint source;
+        std::optional<QRgb> frame;
+        std::optional<QRgb> light;
+        std::optional<QRgb> shade;  // only while it is drawn
+        QString caption;            // as drawn; empty without a caption
+        lighting::Colour captionColour = 0;
+        QString faceName;
+        int pointSize = 0;
+        int alignment = 0;
+        int escapement = 0;
+        bool heavy = false;
+        int dpi = 0;
+        bool focusMark = false;
+        std::optional<KeyFace> keyFace;  // the label over the picture
+        QFont font;                      // the label's, while there is one
+
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const;
+    // Draws the button as its own drawing does onto `painter`, whose origin
+    // is the button's top-left corner (a layer's painter), and records the
+    // chosen picture and state. It calls no draw callback.
+    void drawFace(QPainter& painter);
+    // Whether the button draws only its picture's rectangle, opaque and
+    // whole, and on it the light's tint (lightCap) and bar (lightBar): a
+    // face that a layer may copy and tint itself (plainFace).
+    bool hasPlainFace() const;
+    // The face without the light in `format`, as the button cuts it from
+    // its picture; a null image when the face is not plain.
+    QImage plainFace(QImage::Format format) const;
+    // The rectangle the light tints, or an empty one on a button too small.
+    QRect lightCap() const;
+    // The rectangle of `image` (in its own pixels) the button shows.
+    QRect sourceRect(const QPixmap& image) const;
+    // The bar of the exact colour along the cap's bottom edge.
+    QRect lightBar() const;
+    // Records the chosen picture and state, as a drawing does, for a face a
+    // layer drew itself.
+    void recordPlainDrawing();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
@@ -159,10 +209,6 @@ class CPngButton : public QAbstractButton {
     void startHover();
     void drawCaption(QPainter& painter, lighting::Colour colour);
     void drawFocusMark(QPainter& painter) const;
-    // The rectangle the light tints, or an empty one on a button too small.
-    QRect lightCap() const;
-    // The rectangle of `image` (in its own pixels) the button shows.
-    QRect sourceRect(const QPixmap& image) const;
     // Draws the face of a lit key already tinted, from a copy of its face
     // kept until its picture or size changes; false (nothing drawn) where
     // the face is not one the tint can be made on beforehand.

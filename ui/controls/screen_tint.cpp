@@ -21,52 +21,14 @@ inline std::uint8_t tintByte(unsigned p, unsigned s) {
     return static_cast<std::uint8_t>(p + ((y + (y >> 8) + 0x80u) >> 8));
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// Thirty-two bytes at a time in 16-bit lanes, for processors with AVX2
-// (chosen at run time: the program is built for every x86-64).
-[[gnu::target("avx2")]] int tintBytesAvx2(const std::uint8_t* from, std::uint8_t* to, int count,
-                                          const std::array<std::uint8_t, kBlock>& lift) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m128i lifts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lift.data()));
-    const __m256i lift16 = _mm256_cvtepu8_epi16(lifts);  // both halves: four pixels
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i half = _mm256_set1_epi16(0x80);
-    int i = 0;
-    for (; i + 2 * kBlock <= count; i += 2 * kBlock) {
-        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
-        // Unpacking works within each 16-byte half: every 16-bit lane holds
-        // a byte whose place among four pixels matches `lift16`'s lane.
-        __m256i halves[2] = {_mm256_unpacklo_epi8(bytes, zero), _mm256_unpackhi_epi8(bytes, zero)};
-        for (__m256i& p : halves) {
-            const __m256i y = _mm256_mullo_epi16(lift16, _mm256_sub_epi16(full, p));
-            const __m256i rounded = _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_add_epi16(y, _mm256_srli_epi16(y, 8)), half), 8);
-            p = _mm256_add_epi16(p, rounded);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
-                            _mm256_packus_epi16(halves[0], halves[1]));
-    }
-    return i;
-}
-
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-#endif
-
-// The tint of `count` bytes; `lift` holds s for each byte of four pixels
-// (0 for alpha: kept). Sixteen bytes at a time in 16-bit lanes where the
-// processor has SSE2 (every x86-64 does), which the compiler does not find
-// on its own at the optimisation level of a normal build.
-void tintBytes(const std::uint8_t* from, std::uint8_t* to, int count,
-               const std::array<std::uint8_t, kBlock>& lift) {
-    int i = 0;
-#if defined(__x86_64__) || defined(__i386__)
-    if (hasAvx2()) {
-        i = tintBytesAvx2(from, to, count, lift);
-    }
-#endif
+// The tint of the bytes from `start` (a multiple of kBlock) to `count`;
+// `lift` holds s for each byte of four pixels (0 for alpha: kept). Sixteen
+// bytes at a time in 16-bit lanes where the processor has SSE2 (every
+// x86-64 does), which the compiler does not find on its own at the
+// optimisation level of a normal build.
+void tintBytesFrom(const std::uint8_t* from, std::uint8_t* to, int start, int count,
+                   const std::array<std::uint8_t, kBlock>& lift) {
+    int i = start;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i lifts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lift.data()));
@@ -98,7 +60,74 @@ void tintBytes(const std::uint8_t* from, std::uint8_t* to, int count,
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// Rows of `width` bytes, thirty-two bytes at a time in 16-bit lanes, for
+// processors with AVX2 (chosen at run time: the program is built for every
+// x86-64). The constants are made once for all the rows: a key's cap is
+// only 128 bytes wide.
+[[gnu::target("avx2")]] void tintRowsAvx2(const std::uint8_t* from, qsizetype fromLine,
+                                          std::uint8_t* to, qsizetype toLine, int width, int rows,
+                                          const std::array<std::uint8_t, kBlock>& lift) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m128i lifts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lift.data()));
+    const __m256i lift16 = _mm256_cvtepu8_epi16(lifts);  // both halves: four pixels
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i half = _mm256_set1_epi16(0x80);
+    for (int row = 0; row < rows; ++row, from += fromLine, to += toLine) {
+        int i = 0;
+        for (; i + 2 * kBlock <= width; i += 2 * kBlock) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i));
+            // Unpacking works within each 16-byte half: every 16-bit lane
+            // holds a byte whose place among four pixels matches `lift16`'s.
+            __m256i halves[2] = {_mm256_unpacklo_epi8(bytes, zero),
+                                 _mm256_unpackhi_epi8(bytes, zero)};
+            for (__m256i& p : halves) {
+                const __m256i y = _mm256_mullo_epi16(lift16, _mm256_sub_epi16(full, p));
+                const __m256i rounded = _mm256_srli_epi16(
+                    _mm256_add_epi16(_mm256_add_epi16(y, _mm256_srli_epi16(y, 8)), half), 8);
+                p = _mm256_add_epi16(p, rounded);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i),
+                                _mm256_packus_epi16(halves[0], halves[1]));
+        }
+        if (i < width) {
+            tintBytesFrom(from, to, i, width, lift);
+        }
+    }
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 }  // namespace
+
+void screenTintPixels(const std::uint8_t* from, qsizetype fromLine, std::uint8_t* to,
+                      qsizetype toLine, QSize size, QRgb colour) {
+    if (size.isEmpty()) {
+        return;
+    }
+    // The bytes of one pixel in memory, as the 32-bit value 0xAARRGGBB.
+    const QRgb lifted = qPremultiply(colour) & 0x00FFFFFFu;
+    std::uint8_t pixel[4];
+    std::memcpy(pixel, &lifted, sizeof pixel);
+    std::array<std::uint8_t, kBlock> lift{};
+    for (std::size_t j = 0; j < lift.size(); ++j) {
+        lift[j] = pixel[j % 4];
+    }
+    const int width = size.width() * 4;
+#if defined(__x86_64__) || defined(__i386__)
+    if (hasAvx2()) {
+        tintRowsAvx2(from, fromLine, to, toLine, width, size.height(), lift);
+        return;
+    }
+#endif
+    for (int y = 0; y < size.height(); ++y) {
+        tintBytesFrom(from + y * fromLine, to + y * toLine, 0, width, lift);
+    }
+}
 
 void screenTintArea(const QImage& source, QImage& target, const QRect& area, QRgb colour) {
     const QImage::Format format = source.format();
@@ -110,23 +139,12 @@ void screenTintArea(const QImage& source, QImage& target, const QRect& area, QRg
     if (box.isEmpty()) {
         return;
     }
-    // The bytes of one pixel in memory, as the 32-bit value 0xAARRGGBB.
-    const QRgb lifted = qPremultiply(colour) & 0x00FFFFFFu;
-    std::uint8_t pixel[4];
-    std::memcpy(pixel, &lifted, sizeof pixel);
-    std::array<std::uint8_t, kBlock> lift{};
-    for (std::size_t j = 0; j < lift.size(); ++j) {
-        lift[j] = pixel[j % 4];
-    }
-    const std::uint8_t* from = source.constBits();
-    std::uint8_t* to = target.bits();  // detaches once, not once a line
     const qsizetype fromLine = source.bytesPerLine();
     const qsizetype toLine = target.bytesPerLine();
-    const int left = box.left() * 4;
-    const int width = box.width() * 4;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        tintBytes(from + y * fromLine + left, to + y * toLine + left, width, lift);
-    }
+    // target.bits() detaches once, not once a line.
+    screenTintPixels(source.constBits() + box.top() * fromLine + box.left() * 4, fromLine,
+                     target.bits() + box.top() * toLine + box.left() * 4, toLine, box.size(),
+                     colour);
 }
 
 void screenTinted(const QImage& source, QImage& target, const QRect& area, QRgb colour) {

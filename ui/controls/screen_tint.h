@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QRect>
 #include <QRgb>
+#include <QSize>
+
+#include <cstdint>
 
 namespace tavrinex::ui {
 
@@ -19,5 +22,11 @@ void screenTinted(const QImage& source, QImage& target, const QRect& area, QRgb 
 // The same inside `area` only: `target` keeps its other pixels (a tinted
 // copy of `source` changes only there when its tint changes).
 void screenTintArea(const QImage& source, QImage& target, const QRect& area, QRgb colour);
+
+// The same on `size` pixels of 32-bit rows in memory: from `from`, whose
+// lines lie `fromLine` bytes apart, to `to` (lines `toLine` bytes apart),
+// which may be the same pixels.
+void screenTintPixels(const std::uint8_t* from, qsizetype fromLine, std::uint8_t* to,
+                      qsizetype toLine, QSize size, QRgb colour);
 
 }  // namespace tavrinex::ui

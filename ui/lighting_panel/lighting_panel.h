@@ -19,6 +19,7 @@
 #include "lighting/lighting_buttons.h"
 #include "lighting/lighting_view.h"
 #include "lighting/preview.h"
+#include "ui/controls/keyboard_layer.h"
 #include "ui/controls/png_button.h"
 #include "ui/lighting_panel/panel_host.h"
 
@@ -59,6 +60,9 @@ class LightingPanel : public QObject, public lighting::LightingView {
     // tick does nothing.
     void setActive(bool active);
     bool isActive() const { return active_; }
+    // The widget that draws the key buttons while the panel is open on a
+    // window on screen (null before it first did).
+    KeyboardLayer* keyboardLayer() const { return layer_.data(); }
     // The labels' texts in language `languageIndex`.
     void applyLanguage(int languageIndex);
 
@@ -101,6 +105,8 @@ class LightingPanel : public QObject, public lighting::LightingView {
 
     void open();
     void showToggle();
+    // The keys drawn by one layer while the preview runs, else by themselves.
+    void showLayer(bool on);
     void showControlsOf(int code);
     void hideSwitchedControls();
     void placeDirectionControls(int code);
@@ -135,6 +141,7 @@ class LightingPanel : public QObject, public lighting::LightingView {
     bool togglePicturesLoaded_ = false;
     std::array<QPointer<CPngButton>, lighting::kLightingButtonCount> keys_;
     lighting::PreviewFrame frame_;
+    QPointer<KeyboardLayer> layer_;  // a child of the keys' window
     bool active_ = false;
     int shownEffect_ = -1;  // the effect whose controls and keys the panel shows
 };

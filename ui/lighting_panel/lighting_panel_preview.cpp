@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include <optional>
+#include <vector>
 
 #include "lighting/effect_list.h"
 #include "lighting/key_colours.h"
@@ -50,6 +51,25 @@ bool LightingPanel::paintKey(int controlId) {
 
 void LightingPanel::setActive(bool active) {
     active_ = active;
+    showLayer(active && isOpen());
+}
+
+void LightingPanel::showLayer(bool on) {
+    if (on && !layer_) {
+        std::vector<CPngButton*> keys;
+        for (const QPointer<CPngButton>& key : keys_) {
+            keys.push_back(key.data());
+        }
+        QWidget* window =
+            keys.empty() || keys.front() == nullptr ? nullptr : keys.front()->parentWidget();
+        if (window == nullptr) {
+            return;
+        }
+        layer_ = new KeyboardLayer(*window, keys);
+    }
+    if (layer_) {
+        layer_->setDrawing(on);
+    }
 }
 
 void LightingPanel::previewTick() {
@@ -58,6 +78,17 @@ void LightingPanel::previewTick() {
     }
     lighting::preview().tick(lighting::previewInputOf(lighting::lightingState()), frame_);
     if (frame_.unchanged) {
+        return;
+    }
+    if (layer_ && layer_->isDrawing()) {
+        // The layer draws the keys whose colour changed into its buffer and
+        // shows them in one paint.
+        for (std::size_t i = 0; i < keys_.size(); ++i) {
+            if (CPngButton* key = keys_[i].data(); key != nullptr && frame_.painted[i]) {
+                key->setColourDisplay(lightOf(frame_.colours[i]), false);
+            }
+        }
+        layer_->refresh();
         return;
     }
     // The frame holds the buttons in the order of lightingButtons(), as
