@@ -76,15 +76,26 @@ bool bindVirtualKeyboard() {
     return bound;
 }
 
+// The virtual keyboard's log of the reports it was sent: emptied before a
+// measured edit, counted after it.
+struct ReportLog {
+    decltype(&HidServVirtual_ClearLog) clear;
+    decltype(&HidServVirtual_OutputReportCount) count;
+};
+
+ReportLog reportLog() {
+    return {reinterpret_cast<decltype(&HidServVirtual_ClearLog)>(
+                hidServSymbol("HidServVirtual_ClearLog")),
+            reinterpret_cast<decltype(&HidServVirtual_OutputReportCount)>(
+                hidServSymbol("HidServVirtual_OutputReportCount"))};
+}
+
 void BM_ConfigurationWrite(benchmark::State& state) {
     if (!bindVirtualKeyboard()) {
         state.SkipWithError("libhidserv.so could not be bound");
         return;
     }
-    auto clearLog = reinterpret_cast<decltype(&HidServVirtual_ClearLog)>(
-        hidServSymbol("HidServVirtual_ClearLog"));
-    auto reportCount = reinterpret_cast<decltype(&HidServVirtual_OutputReportCount)>(
-        hidServSymbol("HidServVirtual_OutputReportCount"));
+    const ReportLog log = reportLog();
     std::vector<std::uint8_t> macros(255 * 128);
     for (std::size_t i = 0; i < macros.size(); ++i) {
         macros[i] = static_cast<std::uint8_t>(i);
@@ -93,7 +104,7 @@ void BM_ConfigurationWrite(benchmark::State& state) {
     double reports = 0;
     double wallMs = 0;
     for (auto _ : state) {
-        clearLog();
+        log.clear();
         const auto start = std::chrono::steady_clock::now();
         const bool ok = BeginDeviceWrite() == CommandResult::Ok &&
                         WriteMacroArea(macros) == CommandResult::Ok &&
@@ -104,7 +115,7 @@ void BM_ConfigurationWrite(benchmark::State& state) {
             state.SkipWithError("the keyboard refused the write");
             return;
         }
-        reports = reportCount();
+        reports = log.count();
         wallMs = std::chrono::duration<double, std::milli>(end - start).count();
         state.SetIterationTime(wallMs / 1000.0);
     }
@@ -131,16 +142,13 @@ void BM_PaintFiveKeys(benchmark::State& state, bool together) {
         state.SkipWithError("libhidserv.so could not be bound");
         return;
     }
-    auto clearLog = reinterpret_cast<decltype(&HidServVirtual_ClearLog)>(
-        hidServSymbol("HidServVirtual_ClearLog"));
-    auto reportCount = reinterpret_cast<decltype(&HidServVirtual_OutputReportCount)>(
-        hidServSymbol("HidServVirtual_OutputReportCount"));
+    const ReportLog log = reportLog();
     const std::vector<int> leds{43, 44, 45, 46, 47};
     double reports = 0;
     double wallMs = 0;
     double longestMs = 0;
     for (auto _ : state) {
-        clearLog();
+        log.clear();
         longestMs = 0;
         const auto start = std::chrono::steady_clock::now();
         if (together) {
@@ -158,7 +166,7 @@ void BM_PaintFiveKeys(benchmark::State& state, bool together) {
             }
         }
         const auto end = std::chrono::steady_clock::now();
-        reports = reportCount();
+        reports = log.count();
         wallMs = std::chrono::duration<double, std::milli>(end - start).count();
         longestMs = together ? wallMs : longestMs;
         state.SetIterationTime(wallMs / 1000.0);
@@ -264,17 +272,14 @@ void BM_ToolReadCommand(benchmark::State& state, ReadCommand command) {
     if (command.fewest < 0) {
         command.fewest = 1 + chunks(kKeyTableSize) * 2 + fewestMacroNameReports(area);
     }
-    auto clearLog = reinterpret_cast<decltype(&HidServVirtual_ClearLog)>(
-        hidServSymbol("HidServVirtual_ClearLog"));
-    auto reportCount = reinterpret_cast<decltype(&HidServVirtual_OutputReportCount)>(
-        hidServSymbol("HidServVirtual_OutputReportCount"));
+    const ReportLog log = reportLog();
     double reports = 0;
     double wallMs = 0;
     for (auto _ : state) {
         // A new tool process knows nothing of the keyboard yet.
         tavrinex::appShared().currentProfile.store(-1);
         tavrinex::appShared().macroAreaCapacity.store(0);
-        clearLog();
+        log.clear();
         tavrinex::cli::CapturedOutput output;
         const auto start = std::chrono::steady_clock::now();
         int code = 0;
@@ -289,7 +294,7 @@ void BM_ToolReadCommand(benchmark::State& state, ReadCommand command) {
             state.SkipWithError(("the command failed: " + output.err).c_str());
             return;
         }
-        reports = reportCount();
+        reports = log.count();
         wallMs = std::chrono::duration<double, std::milli>(end - start).count();
         state.SetIterationTime(wallMs / 1000.0);
     }

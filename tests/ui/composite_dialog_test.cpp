@@ -171,9 +171,7 @@ class CompositeDialogTest : public QObject, private tavrinex::testing::MainWindo
         QCOMPARE(editor_->openCount(), 0);
         QVERIFY(!editor_->captureHook().installed());
         QVERIFY(!editor_->recordHook().installed());
-        window_->setKeyEditor(nullptr);
-        editor_.reset();
-        closeWindow();
+        closeWindowAndEditor(editor_);
     }
 
     void placementBesideTheKey_data() {

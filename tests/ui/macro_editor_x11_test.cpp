@@ -157,12 +157,7 @@ class MacroEditorTest : public QObject, private tavrinex::testing::MainWindowFix
         QCOMPARE(device::GetCurrentProfile(), 0);
     }
 
-    void cleanup() {
-        editor_->cancelIfOpen();
-        window_->setKeyEditor(nullptr);
-        editor_.reset();
-        closeWindow();
-    }
+    void cleanup() { closeWindowAndEditor(editor_); }
 
     // Z↓ A↓ A↑ Z↑ Z↓: the first Z press pairs with the Z release, the A
     // release with the A press; the last Z press has no release.

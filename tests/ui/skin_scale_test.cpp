@@ -24,6 +24,7 @@
 
 #include "app/app_paths.h"
 #include "model/key_tables.h"
+#include "picture_difference.h"
 #include "support/private_home.h"
 #include "support/temp_folder.h"
 #include "ui/controls/bitmap_slider.h"
@@ -40,6 +41,7 @@ namespace tavrinex::ui {
 namespace {
 
 namespace fs = std::filesystem;
+using tavrinex::testing::meanDifference;
 
 // Where each screen lies on the desktop (see main()).
 const QPoint kOnRatioOne(100, 100);
@@ -110,25 +112,6 @@ int buttonOfSlot(int slot) {
         }
     }
     return -1;
-}
-
-// Mean difference per channel of two equally sized pictures (RGB).
-double meanDifference(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size() || x.isNull()) {
-        return 1e9;
-    }
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int column = 0; column < x.width(); ++column) {
-            const QRgb p = x.pixel(column, row);
-            const QRgb q = y.pixel(column, row);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-        }
-    }
-    return sum / (3.0 * x.width() * x.height());
 }
 
 // How sharp a picture is: the root mean square of the brightness steps

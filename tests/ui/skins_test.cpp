@@ -18,6 +18,7 @@
 #include <span>
 
 #include "model/key_tables.h"
+#include "picture_difference.h"
 #include "platform/mask_rectangles.h"
 #include "platform/private_profile.h"
 #include "support/private_home.h"
@@ -28,6 +29,8 @@
 namespace {
 
 const QString kSkins = QStringLiteral(TAVRINEX_BIN_DIR "/Skins/");
+
+using tavrinex::testing::meanDifference;
 
 // A layout file: section → key → value, names as written.
 using Section = QMap<QString, QString>;
@@ -305,22 +308,6 @@ QString firstOverlapBetween(const Layout& layout, const QStringList& a, const QS
         }
     }
     return {};
-}
-
-// Mean difference per channel of two equally sized pictures.
-double meanDifference(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int column = 0; column < x.width(); ++column) {
-            const QRgb p = x.pixel(column, row);
-            const QRgb q = y.pixel(column, row);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-        }
-    }
-    return sum / (3.0 * x.width() * x.height());
 }
 
 // How many pixels of two equally sized pictures differ by more than

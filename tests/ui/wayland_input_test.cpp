@@ -206,14 +206,7 @@ class WaylandInputTest : public QObject, private tavrinex::testing::MainWindowFi
     }
 
     void cleanup() {
-        if (editor_) {
-            editor_->cancelIfOpen();
-        }
-        if (window_) {
-            window_->setKeyEditor(nullptr);
-        }
-        editor_.reset();
-        closeWindow();
+        closeWindowAndEditor(editor_);
         if (hook_) {
             hook_->remove();
         }

@@ -102,16 +102,7 @@ class WaylandWindowTest : public QObject, private tavrinex::testing::MainWindowF
         }));
     }
 
-    void cleanupTestCase() {
-        if (editor_) {
-            editor_->cancelIfOpen();
-        }
-        if (window_) {
-            window_->setKeyEditor(nullptr);
-        }
-        editor_.reset();
-        closeWindow();
-    }
+    void cleanupTestCase() { closeWindowAndEditor(editor_); }
 
     // Outside its shape the window leaves the desktop as it was; inside it
     // the face is drawn.

@@ -121,6 +121,20 @@ class MainWindowFixture {
         window_.reset();
         prompts_.reset();
     }
+
+    // Cancels the key editor the test gave the window, if it is open,
+    // detaches and deletes it, then closes the window.
+    template <class Editor>
+    void closeWindowAndEditor(std::unique_ptr<Editor>& editor) {
+        if (editor) {
+            editor->cancelIfOpen();
+        }
+        if (window_) {
+            window_->setKeyEditor(nullptr);
+        }
+        editor.reset();
+        closeWindow();
+    }
 };
 
 }  // namespace tavrinex::testing

@@ -248,14 +248,7 @@ class X11KeyEventsTest : public QObject, private tavrinex::testing::MainWindowFi
     }
 
     void cleanup() {
-        if (editor_) {
-            editor_->cancelIfOpen();
-        }
-        if (window_) {
-            window_->setKeyEditor(nullptr);
-        }
-        editor_.reset();
-        closeWindow();
+        closeWindowAndEditor(editor_);
         if (hook_) {
             hook_->remove();
         }
