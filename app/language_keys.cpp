@@ -290,6 +290,7 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "PROFILE_FORMAT_ERROR", TextArgument::String},
     {TextSection::Text, "MAIN_PROMPT_INPORT", TextArgument::None},
     {TextSection::Text, "CONFIG_WRITE_FAILED", TextArgument::String},
+    {TextSection::Text, "LIGHTING_WRITE_FAILED", TextArgument::None},
     {TextSection::Text, "CONFIG_STEP_BEGIN", TextArgument::None},
     {TextSection::Text, "CONFIG_STEP_MACROS", TextArgument::None},
     {TextSection::Text, "CONFIG_STEP_KEYS", TextArgument::None},

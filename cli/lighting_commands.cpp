@@ -14,6 +14,7 @@
 #include "lighting/lighting_buttons.h"
 #include "lighting/lighting_device.h"
 #include "lighting/lighting_state.h"
+#include "lighting/lighting_write.h"
 #include "lighting/user_colour_file.h"
 #include "lighting/user_modes.h"
 
@@ -24,6 +25,16 @@ using lighting::Colour;
 using lighting::lightingState;
 
 constexpr const char* kColourChoices[] = {"red", "yellow", "green", "blue"};
+
+// A change's exit code, or the keyboard's failure when one of the change's
+// writes did not go through (the lighting code does not stop at it).
+int changeOutcome(int code) {
+    const device::CommandResult failure = lighting::takeLightingWriteFailure();
+    if (code != kExitOk || failure == device::CommandResult::Ok) {
+        return code;
+    }
+    return keyboardFailure("writing the lighting", failure);
+}
 
 // Loads the lighting of the chosen (or active) profile; an exit code. The
 // settings block read at open gives the offered effects and the active
@@ -40,6 +51,9 @@ int loadLighting(const Invocation& invocation, KeyboardSession& session, int pro
     lighting::LoadShownLighting(session.settings());
     // The user colour files, as the window prepares them at start-up.
     lighting::PrepareUserColourFolder();
+    // Only the writes of the change to come decide its outcome (a command
+    // run by the program on the bus follows the window's own).
+    static_cast<void>(lighting::takeLightingWriteFailure());
     return kExitOk;
 }
 
@@ -242,7 +256,7 @@ int runLighting(const Invocation& invocation) {
     if (const int code = loadLighting(invocation, session, profile); code != kExitOk) {
         return code;
     }
-    return change ? change() : showLighting(invocation);
+    return change ? changeOutcome(change()) : showLighting(invocation);
 }
 
 int runColours(const Invocation& invocation) {
@@ -263,7 +277,7 @@ int runColours(const Invocation& invocation) {
             return code;
         }
         lighting::SelectUserMode(static_cast<int>(*mode));
-        return kExitOk;
+        return changeOutcome(kExitOk);
     }
     if (what == "key" && args.size() == 3) {
         const auto colour = parseColour(args[2]);
@@ -283,7 +297,7 @@ int runColours(const Invocation& invocation) {
         lighting::ChangeBrushColour(*colour);
         lighting::SendKeyColour(*led, *colour);
         lighting::WriteKeyEntry(lightingState().profileIndex(), mode, *led, *colour, false);
-        return kExitOk;
+        return changeOutcome(kExitOk);
     }
     if (what == "fill" && args.size() == 2) {
         const auto colour = parseColour(args[1]);
@@ -306,7 +320,7 @@ int runColours(const Invocation& invocation) {
         }
         lighting::WriteKeyEntries(state.profileIndex(), mode, entries);
         lighting::SendKeyColourTable();
-        return kExitOk;
+        return changeOutcome(kExitOk);
     }
     return usageFailure("colours takes mode M, key LED RRGGBB or fill RRGGBB");
 }

@@ -12,6 +12,7 @@
 #include "lighting/key_colours.h"
 #include "lighting/lighting_state.h"
 #include "lighting/lighting_view.h"
+#include "lighting/lighting_write.h"
 #include "lighting/panel_setting.h"
 #include "lighting/user_colour_file.h"
 #include "lighting/user_modes.h"
@@ -33,15 +34,15 @@ int recordOffset(std::size_t field) {
 // record copy follows what was sent.
 void writeRecord(std::initializer_list<RecordWrite> writes) {
     LightingState& state = lightingState();
-    // The panel's writes are not checked: the record copy follows what was
-    // sent, and the next load shows what the keyboard holds.
-    static_cast<void>(device::BeginDeviceWrite());
+    // The record copy follows what was sent, and the next load shows what
+    // the keyboard holds; a write that fails is told (LightingWrite).
+    LightingWrite sequence;
     for (const RecordWrite& write : writes) {
-        static_cast<void>(device::WriteProfileSettings(write.bytes, recordOffset(write.field)));
+        sequence.add(device::WriteProfileSettings(write.bytes, recordOffset(write.field)));
         std::copy(write.bytes.begin(), write.bytes.end(),
                   state.records.begin() + recordOffset(write.field));
     }
-    static_cast<void>(device::EndDeviceWrite());
+    sequence.finish();
 }
 
 void writeRecordByte(std::size_t field, int value) {
@@ -260,9 +261,9 @@ void SendKeyColour(int led, Colour colour) {
     }
     state.keyColours.setColour(state.profileIndex(), led, colour);
     const std::array<std::uint8_t, 3> rgb{redOf(colour), greenOf(colour), blueOf(colour)};
-    static_cast<void>(device::BeginDeviceWrite());
-    static_cast<void>(device::WriteKeyColours(rgb, led, state.profileIndex()));
-    static_cast<void>(device::EndDeviceWrite());
+    LightingWrite sequence;
+    sequence.add(device::WriteKeyColours(rgb, led, state.profileIndex()));
+    sequence.finish();
 }
 
 void SendKeyColourTable() {
@@ -271,13 +272,13 @@ void SendKeyColourTable() {
     constexpr std::size_t kLedsPerWrite = 18;
     constexpr std::size_t kBytesPerWrite = kLedsPerWrite * 3;
     static_assert(kKeyColourTableSize % kBytesPerWrite == 0);
-    static_cast<void>(device::BeginDeviceWrite());
+    LightingWrite sequence;
     for (std::size_t chunk = 0; chunk < kKeyColourTableSize / kBytesPerWrite; ++chunk) {
-        static_cast<void>(
-            device::WriteKeyColours(table.subspan(chunk * kBytesPerWrite, kBytesPerWrite),
-                                    static_cast<int>(chunk * kLedsPerWrite), state.profileIndex()));
+        sequence.add(device::WriteKeyColours(table.subspan(chunk * kBytesPerWrite, kBytesPerWrite),
+                                             static_cast<int>(chunk * kLedsPerWrite),
+                                             state.profileIndex()));
     }
-    static_cast<void>(device::EndDeviceWrite());
+    sequence.finish();
 }
 
 void SendKeyColours(int profile, std::span<const int> leds) {
@@ -295,7 +296,7 @@ void SendKeyColours(int profile, std::span<const int> leds) {
     profile = std::clamp(profile, 0, kProfileCount - 1);
     const auto table = lightingState().keyColours.profileBytes(profile);
     constexpr int kLedsPerWrite = 18;
-    static_cast<void>(device::BeginDeviceWrite());
+    LightingWrite sequence;
     for (std::size_t i = 0; i < sorted.size();) {
         const int first = sorted[i];
         int last = first;
@@ -304,9 +305,9 @@ void SendKeyColours(int profile, std::span<const int> leds) {
         }
         const auto bytes = table.subspan(static_cast<std::size_t>(first) * 3,
                                          static_cast<std::size_t>(last - first + 1) * 3);
-        static_cast<void>(device::WriteKeyColours(bytes, first, profile));
+        sequence.add(device::WriteKeyColours(bytes, first, profile));
     }
-    static_cast<void>(device::EndDeviceWrite());
+    sequence.finish();
 }
 
 void RestoreLightingDefaults() {

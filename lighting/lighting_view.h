@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "device/command_result.h"
 #include "lighting/colour.h"
 
 namespace tavrinex::lighting {
@@ -30,6 +31,10 @@ class LightingView {
     // the user mode (brush and base colour, tool) take the state's values.
     virtual void showEffectSettings() = 0;
     virtual void showUserModeSettings() = 0;
+
+    // A lighting change did not reach the keyboard (`result` of the first
+    // command that failed); the controls still show what was sent.
+    virtual void showWriteFailure(device::CommandResult /*result*/) {}
 };
 
 // The process-wide view; null until the window sets it (the lighting code

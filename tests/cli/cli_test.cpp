@@ -701,6 +701,24 @@ TEST_F(TavrinexctlFaults, AFailedStepIsNamedAndNothingAfterItIsWritten) {
     }
 }
 
+// A lighting change the keyboard refuses ends with exit code 1 and says so,
+// instead of reporting success. The reads before it (four reports) pass.
+TEST_F(TavrinexctlFaults, ARefusedLightingWriteIsToldAndEndsWithOne) {
+    const std::vector<std::vector<std::string>> changes = {
+        {"lighting", "brightness", "2"},
+        {"lighting", "effect", "3"},
+        {"colours", "key", "Q", "FF0000"},
+        {"colours", "fill", "00FF00"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change[0] + " " + change[1]);
+        const Outcome outcome = faulted("error-status 100 255 4", change);
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_NE(outcome.err.find("writing the lighting"), std::string::npos) << outcome.err;
+        ok(change);  // the same change on a keyboard that takes it
+    }
+}
+
 // The answer to a chunk comes after the tool has asked again, while a later
 // chunk of the same read waits: it is not taken for that chunk's answer, so
 // the macros written back are the keyboard's own, byte for byte.

@@ -32,6 +32,7 @@
 #include "lighting/lighting_buttons.h"
 #include "lighting/lighting_device.h"
 #include "lighting/lighting_state.h"
+#include "lighting/lighting_write.h"
 #include "lighting/panel_setting.h"
 #include "lighting/user_colour_file.h"
 #include "model/key_tables.h"
@@ -379,6 +380,31 @@ class LightingPanelTest : public QObject, private tavrinex::testing::MainWindowF
         QCOMPARE(brightness->position(), 2);
         QCOMPARE(speed->position(), 4);
         QVERIFY(shows(1194, "hongok.bmp"));
+    }
+
+    // A change the keyboard refuses is told, in the window's language; the
+    // slider still shows what was sent. A painted key likewise.
+    void aRefusedLightingWriteIsTold() {
+        openPanel();
+        selectEffect(1);
+        static_cast<void>(lighting::takeLightingWriteFailure());
+        const std::vector<std::string> told{GetText("LIGHTING_WRITE_FAILED", GetLanguageIndex())};
+        QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_ERROR_STATUS, 1000, 0xFF, 0), 1);
+        prompts_->answerMessage(platform::PromptAnswer::Ok);
+        emit control<CBitmapSlider>(panel::kBrightnessSlider)
+            ->positionReported(panel::kBrightnessSlider, 2);
+        QCOMPARE(prompts_->messageTexts(), told);
+        QCOMPARE(lighting::takeLightingWriteFailure(), device::CommandResult::ReplyError);
+        QVERIFY(sliderShows(panel::kBrightnessSlider, "2.bmp"));
+
+        QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_NONE, 0, 0, 0), 1);
+        selectEffect(20);
+        QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_ERROR_STATUS, 1000, 0xFF, 0), 1);
+        prompts_->answerMessage(platform::PromptAnswer::Ok);
+        click(1058);
+        QCOMPARE(prompts_->messageTexts(), std::vector<std::string>(2, told[0]));
+        QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_NONE, 0, 0, 0), 1);
+        static_cast<void>(lighting::takeLightingWriteFailure());
     }
 
     void paintingMarksBaseColouredKeysThatFollowTheBaseColour() {

@@ -12,6 +12,7 @@
 
 #include "app/language_texts.h"
 #include "device/command_set.h"
+#include "device/transport.h"
 #include "lighting/effect_list.h"
 #include "lighting/key_colours.h"
 #include "lighting/lighting_device.h"
@@ -19,6 +20,7 @@
 #include "lighting/panel_setting.h"
 #include "lighting/preview.h"
 #include "lighting/user_modes.h"
+#include "model/model_ui.h"
 #include "ui/controls/bitmap_slider.h"
 #include "ui/controls/layout_file.h"
 #include "ui/controls/placement.h"
@@ -499,6 +501,17 @@ void LightingPanel::showUserModeSettings() {
     }
     showTool();
     showColourFields();
+}
+
+void LightingPanel::showWriteFailure(device::CommandResult /*result*/) {
+    // A keyboard that is gone is told by the window's own notice; while the
+    // message is up (its event loop runs), further failures add nothing.
+    if (tellingWriteFailure_ || device::AttachedKeyboardCount() <= 0) {
+        return;
+    }
+    tellingWriteFailure_ = true;
+    model::showTextMessage(GetText("LIGHTING_WRITE_FAILED", GetLanguageIndex()), true);
+    tellingWriteFailure_ = false;
 }
 
 lighting::Colour LightingPanel::editedColour() const {

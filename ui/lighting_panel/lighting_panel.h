@@ -82,6 +82,7 @@ class LightingPanel : public QObject, public lighting::LightingView {
     void setUserModeSelection(int index) override;
     void showEffectSettings() override;
     void showUserModeSettings() override;
+    void showWriteFailure(device::CommandResult result) override;
 
   private:
     struct DirectionSet {
@@ -138,6 +139,7 @@ class LightingPanel : public QObject, public lighting::LightingView {
     std::vector<QPixmap> sliderPictures_;     // 0.bmp … 11.bmp
     std::array<DirectionSet, 3> directions_;  // left/right, up/down, spread/converge
     bool picturesLoaded_ = false;
+    bool tellingWriteFailure_ = false;  // its message is on screen
     bool togglePicturesLoaded_ = false;
     std::array<QPointer<CPngButton>, lighting::kLightingButtonCount> keys_;
     lighting::PreviewFrame frame_;
