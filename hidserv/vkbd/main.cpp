@@ -112,8 +112,8 @@ std::optional<std::string> requestFor(const std::vector<std::string_view>& args,
         return "latency " + std::string(args[1]);
     }
     if (verb == "fault") {
-        if (count < 2 || count > 3) {
-            problem = "fault takes KIND COUNT [PARAM]";
+        if (count < 2 || count > 4) {
+            problem = "fault takes KIND COUNT [PARAM [AFTER]]";
             return std::nullopt;
         }
         if (!parseFaultKind(args[1])) {
@@ -121,14 +121,13 @@ std::optional<std::string> requestFor(const std::vector<std::string_view>& args,
                       "\" (drop, wrong-command, error-status, remove-after, delay, none)";
             return std::nullopt;
         }
-        if (!parseNumber(args[2], 0xFFFFFFFFu) ||
-            (count == 3 && !parseNumber(args[3], 0xFFFFFFFFu))) {
-            problem = "fault: COUNT and PARAM must be numbers";
-            return std::nullopt;
-        }
-        std::string line = "fault " + std::string(args[1]) + " " + std::string(args[2]);
-        if (count == 3) {
-            line += " " + std::string(args[3]);
+        std::string line = "fault " + std::string(args[1]);
+        for (std::size_t i = 2; i <= count; ++i) {
+            if (!parseNumber(args[i], 0xFFFFFFFFu)) {
+                problem = "fault: COUNT, PARAM and AFTER must be numbers";
+                return std::nullopt;
+            }
+            line += " " + std::string(args[i]);
         }
         return line;
     }

@@ -331,6 +331,9 @@ TEST_F(VirtualLibrary, ToolDrivesTheHost) {
     EXPECT_NE(run.err.find("unplugged"), std::string::npos);
     EXPECT_EQ(runTool({"plug"}).exitCode, 0);
     EXPECT_EQ(runTool({"fault", "delay", "1", "5000"}).exitCode, 0);
+    // A start, as its help says: the fault waits for two replies that behave.
+    EXPECT_EQ(runTool({"fault", "error-status", "1", "0xFF", "2"}).exitCode, 0);
+    EXPECT_EQ(runTool({"fault", "none", "0"}).exitCode, 0);
 
     // Only the host knows this: the file has not changed.
     runningVirtualKeyboard()->setLatencyUs(0);
@@ -386,7 +389,9 @@ TEST(VirtualTool, RefusesBadUsageAndExplainsItself) {
         {{"dump"}, 2, "dump takes one AREA"},
         {{"dump", "keys"}, 2, "unknown AREA \"keys\""},
         {{"consumer", "0x10000"}, 2, "CODE must be a number"},
-        {{"fault", "drop"}, 2, "fault takes KIND COUNT [PARAM]"},
+        {{"fault", "drop"}, 2, "fault takes KIND COUNT [PARAM [AFTER]]"},
+        {{"fault", "drop", "1", "0", "4", "9"}, 2, "fault takes KIND COUNT [PARAM [AFTER]]"},
+        {{"fault", "drop", "1", "0", "soon"}, 2, "COUNT, PARAM and AFTER must be numbers"},
         {{"fault", "melt", "1"}, 2, "unknown KIND \"melt\""},
         {{"latency", "-5"}, 2, "US must be a number"},
         {{"plug", "in"}, 2, "plug takes no arguments"},
