@@ -237,6 +237,24 @@ class BusServiceTest : public QObject, private tavrinex::testing::MainWindowFixt
         window_->setChangesPending(false);
     }
 
+    // A lighting change the keyboard refuses through the bus ends as it does
+    // alone: exit code 1 and the tool's one line; the window's panel does
+    // not tell it a second time.
+    void aRefusedLightingWriteEndsAsAlone() {
+        // The command's first read passes; everything after it is refused,
+        // the window's reading of the keyboard after the change too (which
+        // it tells).
+        QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_ERROR_STATUS, 100000, 0xFF, 1), 1);
+        prompts_->answerMessage(platform::PromptAnswer::Ok);
+        const ToolRun run = tool({"lighting", "brightness", "1"});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, QStringLiteral("tavrinexctl: writing the lighting: the keyboard refused "
+                                         "or did not answer (result -102)\n"));
+        QTRY_COMPARE(prompts_->messageTexts(),
+                     std::vector<std::string>{GetText("CONFIG_READ_FAILED", GetLanguageIndex())});
+        QCOMPARE(keyboard_->injectFaultAfter(HIDSERV_FAULT_NONE, 0, 0, 0), 1);
+    }
+
     // Bad arguments end in a bus error and nothing reaches the keyboard.
     void badArgumentsGetABusErrorAndSendNothing() {
         const std::vector<std::uint8_t> before = keyboardMemory();

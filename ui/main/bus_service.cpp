@@ -10,12 +10,14 @@
 
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include "cli/bus_names.h"
 #include "cli/cli_values.h"
 #include "cli/commands.h"
 #include "cli/keyboard_session.h"
 #include "lighting/lighting_state.h"
+#include "lighting/lighting_view.h"
 #include "model/config_image.h"
 #include "model/model_ui.h"
 
@@ -142,7 +144,8 @@ BusService::Result BusService::execute(const std::vector<std::string>& words, bo
     }
     // A command works on the process's images and lighting state, which are
     // the window's: what it only read is put back afterwards, and the
-    // window's key marks and pending flag stay out of its way meanwhile.
+    // window's key marks, pending flag and lighting panel stay out of its
+    // way meanwhile (the command tells its own failures, as alone).
     model::ConfigImage image;
     {
         const model::LockedImage working = model::workingImage();
@@ -152,6 +155,7 @@ BusService::Result BusService::execute(const std::vector<std::string>& words, bo
     const model::ModelUi window = model::modelUi();
     CallPrompts prompts(window.prompts);
     model::modelUi() = {&prompts, nullptr, nullptr};
+    lighting::LightingView* const panel = std::exchange(lighting::lightingView(), nullptr);
     {
         const cli::OutputCapture capture(result);
         cli::Invocation settings;
@@ -160,6 +164,7 @@ BusService::Result BusService::execute(const std::vector<std::string>& words, bo
         result.code = cli::runCommand(words, settings);
     }
     model::modelUi() = window;
+    lighting::lightingView() = panel;
     // A change refused as bad input has sent nothing; any other change, even
     // a failed one, may have: the keyboard is read again.
     if (changing && result.code != cli::kExitUsage) {
