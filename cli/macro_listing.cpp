@@ -14,8 +14,6 @@ namespace tavrinex::cli {
 namespace {
 
 constexpr std::size_t kReportBytes = 56;
-constexpr std::size_t kMacroHeadSize = 4;
-constexpr std::size_t kEventBytes = 4;
 
 // The macro area with only the parts read so far filled in (the rest
 // zero), read on demand in whole reports.
@@ -94,55 +92,25 @@ MacroListing readMacroListing(const std::function<bool(std::size_t)>& wanted) {
     PartialArea area(size);
     area.adopt(std::span(first).first(firstLength));
 
-    // The walk of macroAreaConsistent, reading each part before it is
-    // looked at; it stops reading where the area shows itself damaged.
-    const std::span<const std::uint8_t> bytes = area.bytes();
-    const std::size_t count = getU16(bytes, 4);
-    const std::uint16_t names = getU16(bytes, 6);
-    if (getU16(bytes, 2) != size || count > model::kMaxMacros || names > 1) {
-        return damaged();
+    // The check a full read makes, reading each part just before the walk
+    // looks at it, and the names asked for once their macro is placed.
+    device::CommandResult failure = device::CommandResult::Ok;
+    const auto read = [&area, &failure](std::size_t from, std::size_t to) {
+        failure = area.ensure(from, to);
+        return failure == device::CommandResult::Ok;
+    };
+    const model::MacroAreaWalk walk = model::walkMacroArea(
+        area.bytes(), read, [&](std::size_t index, const model::MacroPlace& place) {
+            return place.nameUnits == 0 || !wanted(index) || read(place.nameAt(), place.end());
+        });
+    if (walk == model::MacroAreaWalk::Stopped) {
+        return readFailure(failure);
     }
-    std::size_t expected = model::kMacroAreaHeaderSize + 2 * count;
-    if (expected > size) {
-        return damaged();
-    }
-    if (const device::CommandResult result = area.ensure(model::kMacroAreaHeaderSize, expected);
-        result != device::CommandResult::Ok) {
-        return readFailure(result);
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t offset = getU16(bytes, model::kMacroAreaHeaderSize + 2 * i);
-        if (offset != expected || offset + kMacroHeadSize > size) {
-            return damaged();
-        }
-        if (const device::CommandResult result = area.ensure(offset, offset + kMacroHeadSize);
-            result != device::CommandResult::Ok) {
-            return readFailure(result);
-        }
-        const std::size_t events = getU16(bytes, offset);
-        const std::size_t nameUnits = bytes[offset + 3];
-        if (events > model::kMaxMacroEvents || (names == 0 && nameUnits != 0) ||
-            nameUnits > model::kMacroNameChars) {
-            return damaged();
-        }
-        const std::size_t nameAt = offset + kMacroHeadSize + kEventBytes * events;
-        expected = nameAt + 2 * nameUnits;
-        if (expected > size) {
-            return damaged();
-        }
-        if (nameUnits > 0 && wanted(i)) {
-            if (const device::CommandResult result = area.ensure(nameAt, expected);
-                result != device::CommandResult::Ok) {
-                return readFailure(result);
-            }
-        }
-    }
-    // The same check as a full read makes: it looks only at the parts read.
-    if (expected != size || !model::macroAreaConsistent(bytes)) {
+    if (walk == model::MacroAreaWalk::Damaged) {
         return damaged();
     }
     MacroListing listing;
-    listing.macros = model::decodeMacroArea(bytes);
+    listing.macros = model::decodeMacroArea(area.bytes());
     for (std::size_t i = 0; i < listing.macros.size(); ++i) {
         std::u16string& name = listing.macros[i].name;
         if (!wanted(i)) {

@@ -430,6 +430,55 @@ TEST_F(Tavrinexctl, ABackupRestoresWhatItWasTakenFrom) {
     EXPECT_NE(ok({"keys", "--profile", "2"}).out.find("G1  macro:Greet"), std::string::npos);
 }
 
+// A name length byte of 250–255 is a whole macro area: its names are read
+// as 249 characters, and the keyboard backs up and lists as any other.
+TEST_F(Tavrinexctl, NamesLongerThanARecordHoldsBackUpCut) {
+    // Macro i: one press of A, a name of 250 + i units of 'a' + i.
+    constexpr std::size_t kMacros = 6;
+    std::vector<std::uint8_t> area(16 + 2 * kMacros);
+    const auto put16 = [&area](std::size_t at, std::size_t value) {
+        area[at] = static_cast<std::uint8_t>(value);
+        area[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    };
+    put16(0, 0x55AA);
+    put16(4, kMacros);
+    put16(6, 1);
+    for (std::size_t i = 0; i < kMacros; ++i) {
+        put16(16 + 2 * i, area.size());
+        const std::size_t units = 250 + i;
+        area.insert(area.end(), {1, 0, 1, static_cast<std::uint8_t>(units), 0x01, 0xA0, 2, 4});
+        for (std::size_t k = 0; k < units; ++k) {
+            area.insert(area.end(), {static_cast<std::uint8_t>('a' + i), 0});
+        }
+    }
+    put16(2, area.size());
+    hidserv::VirtualMemory keyboard = hidserv::factoryMemory();
+    ASSERT_LE(area.size(), keyboard.macroAreaSize());
+    std::copy(area.begin(), area.end(), keyboard.macroStorage.begin());
+    hidserv::FileIdentity identity;
+    ASSERT_TRUE(hidserv::storeState(folder_ / "keyboard.state", keyboard, identity));
+
+    const auto file = folder_ / "long-names.fwc";
+    ok({"backup", file.string()});
+    ASSERT_EQ(model::ValidateImageFile(file), 1);
+    const std::string bytes = TempFolder::read(file);
+    model::ConfigImage image;
+    ASSERT_EQ(
+        model::loadImageBytes(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), image),
+        1);
+    ASSERT_EQ(image.macros.size(), kMacros);
+    const std::string listed = ok({"macros"}).out;
+    for (std::size_t i = 0; i < kMacros; ++i) {
+        SCOPED_TRACE(i);
+        const auto letter = static_cast<char>('a' + i);
+        EXPECT_EQ(image.macros[i].name, std::u16string(249, static_cast<char16_t>(letter)));
+        EXPECT_EQ(image.macros[i].events, (std::vector<model::MacroEvent>{{10, 0x01E, 0}}));
+        EXPECT_NE(listed.find(std::string(249, letter) + " "), std::string::npos) << listed;
+        EXPECT_EQ(listed.find(std::string(250, letter)), std::string::npos);
+    }
+}
+
 // Names from the keyboard and from files reach the terminal with their
 // control characters escaped; JSON carries them as \u escapes.
 TEST_F(Tavrinexctl, ControlCharactersInNamesAreEscaped) {

@@ -146,7 +146,7 @@ TEST(MacroArea, DamagedAreasAreReadOnlyAsFarAsTheyGo) {
 
 // An area whose header, offsets and macros do not fit together (the
 // keyboard pulled out part-way through a write) is told apart from a whole
-// one, however it was cut.
+// one, however it was cut; any value a field's width allows is whole.
 TEST(MacroArea, OnlyAWholeAreaCountsAsConsistent) {
     const MacroRecord ab = macro(u"ab", {{120, 0x01E, kPress}, {0, 0x01E, kRelease}});
     const MacroRecord c = macro(u"c", {{10, 0x02E, kPress}});
@@ -164,7 +164,11 @@ TEST(MacroArea, OnlyAWholeAreaCountsAsConsistent) {
     const Case cases[] = {
         {"size field larger than the area",
          [](auto& a) { a[2] = static_cast<std::uint8_t>(a.size() + 1); }},
-        {"bytes past the last macro", [](auto& a) { a.push_back(0); }},
+        {"bytes past the last macro",
+         [](auto& a) {
+             a.push_back(0);
+             a[2] += 1;
+         }},
         {"cut before the last macro ends",
          [](auto& a) {
              a.resize(a.size() - 2);
@@ -172,7 +176,6 @@ TEST(MacroArea, OnlyAWholeAreaCountsAsConsistent) {
          }},
         {"one macro more than the offsets", [](auto& a) { a[4] = 3; }},
         {"more than 100 macros", [](auto& a) { a[4] = 101; }},
-        {"names flag neither 0 nor 1", [](auto& a) { a[6] = 2; }},
         {"second macro elsewhere", [](auto& a) { a[18] += 2; }},
         {"more events than the macro holds", [](auto& a) { a[20] = 3; }},
         {"an event count from an old body",
@@ -180,6 +183,7 @@ TEST(MacroArea, OnlyAWholeAreaCountsAsConsistent) {
              a[20] = 0xD0;
              a[21] = 0x07;
          }},
+        {"a longer name than the macro holds", [](auto& a) { a[23] = 3; }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -188,8 +192,70 @@ TEST(MacroArea, OnlyAWholeAreaCountsAsConsistent) {
         EXPECT_FALSE(macroAreaConsistent(area));
     }
     std::vector<std::uint8_t> nameWithoutFlag = plain;
-    nameWithoutFlag[23] = 1;  // first macro claims a name in an area without names
+    nameWithoutFlag[23] = 1;  // a name the offsets leave no room for
     EXPECT_FALSE(macroAreaConsistent(nameWithoutFlag));
+}
+
+// Values the fields' widths allow and decoding reads are whole, however
+// far they are from what the program writes itself.
+TEST(MacroArea, AnyFieldValueDecodingReadsIsWhole) {
+    // One macro: head at 18, `events` events of press A, then the name.
+    const auto area = [](std::size_t events, std::size_t nameUnits, std::uint8_t namesFlag) {
+        const std::size_t size = 18 + 4 + 4 * events + 2 * nameUnits;
+        std::vector<std::uint8_t> a(size, 0);
+        a[0] = 0xAA;
+        a[1] = 0x55;
+        a[2] = static_cast<std::uint8_t>(size);
+        a[3] = static_cast<std::uint8_t>(size >> 8);
+        a[4] = 1;
+        a[6] = namesFlag;
+        a[16] = 18;
+        a[18] = static_cast<std::uint8_t>(events);
+        a[19] = static_cast<std::uint8_t>(events >> 8);
+        a[20] = 1;
+        a[21] = static_cast<std::uint8_t>(nameUnits);
+        for (std::size_t j = 0; j < events; ++j) {
+            a[22 + 4 * j] = 0x01;
+            a[23 + 4 * j] = 0xA0;
+            a[24 + 4 * j] = 0x02;
+            a[25 + 4 * j] = 0x04;
+        }
+        for (std::size_t k = 0; k < nameUnits; ++k) {
+            a[22 + 4 * events + 2 * k] = static_cast<std::uint8_t>('a' + k % 26);
+        }
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::size_t events;
+        std::size_t nameUnits;
+        std::uint8_t namesFlag;
+        std::size_t keptEvents;
+        std::size_t keptName;
+    };
+    const Case cases[] = {
+        {"a name of 249 units", 1, 249, 1, 1, 249},
+        {"a name of 250 units", 1, 250, 1, 1, 249},
+        {"a name of 255 units", 2, 255, 1, 2, 249},
+        {"2001 events", 2001, 3, 1, 2000, 3},
+        {"a names flag of 2", 1, 3, 2, 1, 3},
+        {"a name in an area that says it has none", 1, 3, 0, 1, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::vector<std::uint8_t> bytes = area(k.events, k.nameUnits, k.namesFlag);
+        EXPECT_TRUE(macroAreaConsistent(bytes));
+        const auto decoded = decodeMacroArea(bytes, u"M");
+        ASSERT_EQ(decoded.size(), 1u);
+        EXPECT_EQ(decoded[0].events.size(), k.keptEvents);
+        EXPECT_EQ(decoded[0].events.back(), (MacroEvent{10, 0x01E, kPress}));
+        EXPECT_EQ(decoded[0].name.size(), k.keptName);
+        EXPECT_EQ(decoded[0].name.substr(0, 3), u"abc");
+    }
+    // Bytes past the size field are not the area's.
+    std::vector<std::uint8_t> longer = area(1, 3, 1);
+    longer.resize(longer.size() + 10, 0xEE);
+    EXPECT_TRUE(macroAreaConsistent(longer));
 }
 
 TEST(MacroRecord, SerialisesToItsFixedLayout) {
