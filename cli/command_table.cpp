@@ -26,7 +26,7 @@ const std::vector<Command>& commands() {
          "change one key; FUNCTION: default | disable | key:KEY |\n"
          "      mouse:left|right|middle|roll-up|roll-down | media:0-17 | function:0-10 |\n"
          "      macro:NAME-or-ID | stop-macro; KEY: a key name (\"A\", \"Num 1\",\n"
-         "      \"Right Ctrl\"), G1-G18, or a slot such as 0x1E",
+         "      \"Left Ctrl\", \"Right Ctrl\"), G1-G18, or a slot such as 0x1E",
          runKey,
          {"--profile"}},
         {"macros", "", "id, name, repeat count and number of events of every macro", runMacros},
@@ -44,7 +44,8 @@ const std::vector<Command>& commands() {
          {"--profile"}},
         {"colours",
          "[--profile N] mode 0-9 | key LED RRGGBB | fill RRGGBB",
-         "per-key colours of the selected user mode (LED: 0-125 or a key name)",
+         "per-key colours of the selected user mode (LED: 0-125 or a KEY\n"
+         "      with a light; the G keys share LED 125)",
          runColours,
          {"--profile"}},
     };

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/cli_values.h"
+#include "lighting/lighting_state.h"
 #include "model/key_function_words.h"
 #include "platform/ini_document.h"
 #include "platform/utf.h"
@@ -15,8 +16,6 @@ using model::KeyCode;
 using model::KeyFunctionRecord;
 using model::KeyFunctionType;
 using model::KeySlot;
-
-constexpr std::size_t kGKeyCount = 18;
 
 bool hasPrefix(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
@@ -38,50 +37,60 @@ bool slotIsOnKeyboard(KeySlot slot) {
 }  // namespace
 
 std::optional<KeyCode> parseKeyCode(std::string_view text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    const auto& table = model::keyInfoTable();
-    for (std::size_t slot = 0; slot < table.size(); ++slot) {
-        if (!table[slot].englishName.empty() &&
-            platform::equalsIgnoreCase(table[slot].englishName, text)) {
-            return model::keyCodeFromSlot(static_cast<KeySlot>(slot));
-        }
+    if (const auto slot = model::slotFromEnglishName(text)) {
+        return model::keyCodeFromSlot(*slot);
     }
     if (const auto slot = parseNumber(text, 1, 0xFF, true); slot && hasPrefix(text, "0x")) {
-        if (!table[static_cast<std::size_t>(*slot)].englishName.empty()) {
+        if (!model::keyInfoTable()[static_cast<std::size_t>(*slot)].englishName.empty()) {
             return model::keyCodeFromSlot(static_cast<KeySlot>(*slot));
         }
     }
     return std::nullopt;
 }
 
-std::optional<KeySlot> parseProgrammableKey(std::string_view text, std::string& error) {
-    std::optional<KeySlot> slot;
+std::optional<KeySlot> parseKeySlot(std::string_view text, std::string& error) {
     if (text.size() >= 2 && (text[0] == 'G' || text[0] == 'g')) {
-        if (const auto n = parseNumber(text.substr(1), 1, kGKeyCount)) {
-            slot = static_cast<KeySlot>(model::kGKeySlotA + *n - 1);
+        if (const auto n = parseNumber(text.substr(1), 1, model::kGKeySlots)) {
+            return static_cast<KeySlot>(model::kGKeySlotA + *n - 1);
         }
     }
-    if (!slot && hasPrefix(text, "0x")) {
-        if (const auto n = parseNumber(text, 0, model::kGKeySlotA + kGKeyCount - 1, true)) {
-            slot = static_cast<KeySlot>(*n);
+    if (hasPrefix(text, "0x")) {
+        if (const auto n = parseNumber(text, 0, model::kGKeySlotA + model::kGKeySlots - 1, true)) {
+            return static_cast<KeySlot>(*n);
         }
     }
-    if (!slot) {
-        if (const auto code = parseKeyCode(text)) {
-            slot = model::slotFromKeyCode(*code);
-        }
+    if (const auto code = parseKeyCode(text)) {
+        return model::slotFromKeyCode(*code);
     }
-    if (!slot) {
-        error = "unknown key \"" + std::string(text) + "\"";
-        return std::nullopt;
-    }
-    if (!slotIsOnKeyboard(*slot)) {
+    error = "unknown key \"" + std::string(text) + "\"";
+    return std::nullopt;
+}
+
+std::optional<KeySlot> parseProgrammableKey(std::string_view text, std::string& error) {
+    const std::optional<KeySlot> slot = parseKeySlot(text, error);
+    if (slot && !slotIsOnKeyboard(*slot)) {
         error = "the keyboard has no key \"" + std::string(text) + "\" to change";
         return std::nullopt;
     }
     return slot;
+}
+
+std::optional<int> parseLed(std::string_view text, std::string& error) {
+    if (const auto number = parseNumber(text, 0, lighting::kLedCount - 1)) {
+        return static_cast<int>(*number);
+    }
+    std::string unknown;
+    const std::optional<KeySlot> slot = parseKeySlot(text, unknown);
+    if (!slot) {
+        error = "LED takes 0 to 125 or the name of a key with a light";
+        return std::nullopt;
+    }
+    const std::optional<model::LedIndex> led = model::ledIndexForSlot(*slot);
+    if (!led) {
+        error = "the key \"" + std::string(text) + "\" has no light";
+        return std::nullopt;
+    }
+    return *led;
 }
 
 const model::MacroRecord* findMacro(std::string_view nameOrId,
@@ -168,7 +177,7 @@ std::optional<KeyFunctionRecord> parseFunction(std::string_view text, KeySlot sl
         return std::nullopt;
     }
     // A G-key slot carries its G-key code with every function but a macro.
-    if (slot >= model::kGKeySlotA && slot < model::kGKeySlotA + kGKeyCount) {
+    if (slot >= model::kGKeySlotA && slot < model::kGKeySlotA + model::kGKeySlots) {
         record.extra = model::gKeyCode(slot - model::kGKeySlotA);
     }
     return record;

@@ -106,35 +106,6 @@ int showLighting(const Invocation& invocation) {
     return kExitOk;
 }
 
-// The LED of a number 0–125 or of a key with a light.
-std::optional<int> parseLed(std::string_view text, std::string& error) {
-    if (const auto number = parseNumber(text, 0, lighting::kLedCount - 1)) {
-        return static_cast<int>(*number);
-    }
-    int led = -1;
-    std::string ignored;
-    if (const auto slot = parseProgrammableKey(text, ignored)) {
-        if (*slot >= model::kGKeySlotA) {
-            led = model::kGKeyLed;
-        } else {
-            for (const model::KeyButton& button : model::keyButtonTable()) {
-                if (model::slotFromKeyCode(button.keyCode) == *slot) {
-                    led = button.led;
-                }
-            }
-        }
-    }
-    if (led == model::kNoLed) {
-        error = "the key \"" + std::string(text) + "\" has no light";
-        return std::nullopt;
-    }
-    if (led < 0) {
-        error = "LED takes 0 to 125 or the name of a key with a light";
-        return std::nullopt;
-    }
-    return led;
-}
-
 // The selected user mode of the shown profile, with its tool and colours.
 int selectedMode() {
     lighting::LightingState& state = lightingState();
@@ -280,6 +251,10 @@ int runColours(const Invocation& invocation) {
         return changeOutcome(kExitOk);
     }
     if (what == "key" && args.size() == 3) {
+        const auto led = parseLed(args[1], error);
+        if (!led) {
+            return usageFailure(error);
+        }
         const auto colour = parseColour(args[2]);
         if (!colour) {
             return usageFailure("the colour is RRGGBB");
@@ -287,10 +262,6 @@ int runColours(const Invocation& invocation) {
         KeyboardSession session;
         if (const int code = loadLighting(invocation, session, profile); code != kExitOk) {
             return code;
-        }
-        const auto led = parseLed(args[1], error);
-        if (!led) {
-            return usageFailure(error);
         }
         const int mode = selectedMode();
         // As the brush (tool 0) paints on the window.

@@ -1,4 +1,4 @@
-// Any bytes as the tool's arguments: key names and slots, key functions,
+// Any bytes as the tool's arguments: key names and slots, LEDs, key functions,
 // macro names and macro events parse or are refused with a reason, a parsed
 // function reads back as the same record, and the escapes for the terminal
 // and for JSON never let a control character through.
@@ -62,6 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!slot && error.empty()) {
         std::abort();
     }
+    error.clear();
+    if (const auto led = cli::parseLed(text, error)) {
+        if (*led < 0 || *led > model::kGKeyLed) {
+            std::abort();
+        }
+    } else if (error.empty()) {
+        std::abort();
+    }
+    error.clear();
     const model::KeySlot target = slot.value_or(0x1E);
     (void)model::toolSlotName(target);
     error.clear();

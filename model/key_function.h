@@ -43,9 +43,6 @@ inline constexpr std::size_t kKeyFunctionRecordSize = 16;
 // slot s, G keys at 0x100–0x111.
 inline constexpr std::size_t kRecordsPerProfile = 512;
 inline constexpr std::size_t kRecordCount = 2048;
-inline constexpr KeySlot kGKeySlotA = 0x100;  // G1 of bank A; G1 of bank B is 0x109
-inline constexpr KeySlot kGKeySlotB = 0x109;
-inline constexpr std::size_t kGKeySlots = 18;
 
 using ProfileBlock = std::span<KeyFunctionRecord, kRecordsPerProfile>;
 using ConstProfileBlock = std::span<const KeyFunctionRecord, kRecordsPerProfile>;

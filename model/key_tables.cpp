@@ -2,6 +2,7 @@
 // Windows key events, and the keys' display names.
 #include "model/key_tables.h"
 
+#include "platform/ini_document.h"
 #include "platform/text_format.h"
 #include "platform/utf.h"
 
@@ -10,6 +11,19 @@ namespace tavrinex::model {
 namespace {
 
 constexpr KeyInfo kEmptyRow{};
+
+// The left keys by the name of their side; the table names them plainly,
+// their right ones with "Right".
+struct SideName {
+    std::string_view name;
+    KeySlot slot;
+};
+constexpr SideName kLeftKeyNames[] = {
+    {"Left Ctrl", 0x1D},
+    {"Left Shift", 0x2A},
+    {"Left Alt", 0x38},
+    {"Left Win", 0xDB},
+};
 
 // The row of a code. Codes from 0x200 up give slots past the table (the
 // G keys' record numbers among them); they read as an empty row.
@@ -139,6 +153,39 @@ LedIndex ledIndexForButton(int controlId) {
         }
     }
     return 0;
+}
+
+std::optional<LedIndex> ledIndexForSlot(KeySlot slot) {
+    if (slot >= kGKeySlotA && slot < kGKeySlotA + kGKeySlots) {
+        return kGKeyLed;
+    }
+    if (slot >= keyInfoTable().size()) {
+        return std::nullopt;
+    }
+    for (const KeyButton& button : keyButtonTable()) {
+        if (slotFromKeyCode(button.keyCode) == slot) {
+            return button.led == kNoLed ? std::nullopt : std::optional<LedIndex>(button.led);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<KeySlot> slotFromEnglishName(std::string_view name) {
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    const auto& rows = keyInfoTable();
+    for (KeySlot slot = 0; slot < rows.size(); ++slot) {
+        if (platform::equalsIgnoreCase(rows[slot].englishName, name)) {
+            return slot;
+        }
+    }
+    for (const SideName& side : kLeftKeyNames) {
+        if (platform::equalsIgnoreCase(side.name, name)) {
+            return side.slot;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string keyDisplayName(const LanguageContext& context, int languageIndex, KeyCode code,

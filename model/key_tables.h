@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,12 @@ inline constexpr LedIndex kGKeyLed = 125;  // every G key
 inline constexpr LedIndex kFnLed = 116;    // the Fn button
 inline constexpr int kFnButtonId = 1174;
 inline constexpr std::uint16_t kNoListIndex = 0xFFFF;
+
+// The G keys' slots: G1–G9 of bank A at 0x100–0x108, of bank B at
+// 0x109–0x111. They have no row in the key information table.
+inline constexpr KeySlot kGKeySlotA = 0x100;
+inline constexpr KeySlot kGKeySlotB = 0x109;
+inline constexpr std::size_t kGKeySlots = 18;
 
 struct KeyInfo {
     std::uint8_t vk = 0;                     // Windows virtual key (Num Lock on); 0xFF none
@@ -72,6 +79,16 @@ KeyCode keyCodeFromVk(std::uint8_t vk);
 KeyCode keyCodeFromKeyEvent(std::uint8_t vk, std::uint32_t lParam);
 bool isSingleEventKey(KeyCode code);
 LedIndex ledIndexForButton(int controlId);
+// The LED of the key in `slot`, a key slot or a G-key slot (every G key
+// lights LED 125); empty when the key has no light: the right Win key, the
+// rows without a key button, slots past the G keys.
+[[nodiscard]] std::optional<LedIndex> ledIndexForSlot(KeySlot slot);
+
+// The slot of the key with this English name (case-insensitive; the first
+// row that has it), or with the name of its side: "Left Ctrl", "Left Shift",
+// "Left Alt" and "Left Win" are the keys the table calls plainly "Ctrl",
+// "Shift", "Alt" and "Win" (and their right ones "Right Ctrl" …).
+[[nodiscard]] std::optional<KeySlot> slotFromEnglishName(std::string_view name);
 
 // The key's display name in the language of `languageIndex`, cut so that
 // it fits `capacity` wide characters with the terminator.

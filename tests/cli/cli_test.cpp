@@ -596,6 +596,45 @@ TEST_F(Tavrinexctl, LightingChangesLandInTheProfileRecord) {
     EXPECT_EQ(memory().area(hidserv::Area::Colours)[1024 + 116 * 3 + 2], 0xFF);  // Fn
 }
 
+// A key's colour under each of the names and slots KEY takes, written to
+// the LED of that key; the G keys share LED 125.
+TEST_F(Tavrinexctl, EveryKeyWithALightTakesAColourUnderAnyOfItsNames) {
+    struct Case {
+        const char* key;
+        int led;
+    };
+    const Case cases[] = {
+        {"Num 5", 81}, {"Left Ctrl", 105}, {"Esc", 0},        {"G1", 125},    {"g18", 125},
+        {"0x53", 124}, {"0xD1", 58},       {"0x9d", 118},     {"INSERT", 35}, {"right shift", 97},
+        {"A", 64},     {"Num Enter", 104}, {"Left Win", 106},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const auto level = static_cast<std::uint8_t>(0x10 + i);
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "%02X8040", level);
+        ok({"colours", "--profile", "1", "key", c.key, colour});
+        const hidserv::VirtualMemory keyboard = memory();  // the span below points into it
+        const auto colours = keyboard.area(hidserv::Area::Colours);
+        const std::size_t at = 512 + static_cast<std::size_t>(c.led) * 3;
+        EXPECT_EQ((std::vector<std::uint8_t>{colours[at], colours[at + 1], colours[at + 2]}),
+                  (std::vector<std::uint8_t>{level, 0x80, 0x40}))
+            << c.key;
+    }
+    const Outcome unlit = run({"--virtual", "colours", "key", "Right Win", "FFFFFF"});
+    EXPECT_EQ(unlit.code, 2);
+    EXPECT_NE(unlit.err.find("the key \"Right Win\" has no light"), std::string::npos) << unlit.err;
+}
+
+// The left keys by the name of their side, as the right ones go by theirs.
+TEST_F(Tavrinexctl, TheLeftKeysGoByTheirSidesName) {
+    ok({"key", "--profile", "1", "Left Ctrl", "disable"});
+    ok({"key", "--profile", "1", "Right Ctrl", "key:Left Shift"});
+    EXPECT_EQ(entry(1, positionOf(0x01D)), (std::vector<std::uint8_t>{0, 0, 0}));
+    EXPECT_EQ(entry(1, positionOf(0x11D)), (std::vector<std::uint8_t>{2, 1, 0x02}));
+    EXPECT_EQ(entry(0, positionOf(0x01D)), (std::vector<std::uint8_t>{2, 1, 0x01}));
+}
+
 TEST_F(Tavrinexctl, JsonOutputParses) {
     ok({"key", "A", "key:B"});
     ok({"macro", "add", "Quote\"d", "A down 0"});
@@ -948,6 +987,10 @@ TEST_F(TavrinexctlWithTheProgram, CommandsGiveTheSameResultThroughTheProgram) {
         {"colours", "mode", "3"},
         {"colours", "key", "A", "FF0000"},
         {"colours", "fill", "00FF00"},
+        {"colours", "key", "Num 5", "FF0000"},
+        {"colours", "key", "G1", "0000FF"},
+        {"colours", "key", "0xD1", "FFFF00"},
+        {"key", "Left Ctrl", "disable"},
         {"backup", backup},
         {"macro", "remove", "Hello"},
         {"restore", backup},
@@ -995,8 +1038,11 @@ TEST_F(TavrinexctlWithTheProgram, CommandsGiveTheSameResultThroughTheProgram) {
         EXPECT_EQ(through.outcomes[i].out, alone.outcomes[i].out) << lines[i][0];
         EXPECT_EQ(through.outcomes[i].err, alone.outcomes[i].err) << lines[i][0];
     }
-    EXPECT_EQ(alone.outcomes.back().code, 0);
-    EXPECT_EQ(alone.outcomes[18].code, 2);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool refused = lines[i] == std::vector<std::string>{"key", "A", "key:Nothing"};
+        EXPECT_EQ(alone.outcomes[i].code, refused ? 2 : 0) << lines[i][0] << "\n"
+                                                           << alone.outcomes[i].err;
+    }
     EXPECT_FALSE(through.memory.empty());
     // Thousands of bytes: the areas that differ are named, with where.
     std::istringstream a(alone.memory);

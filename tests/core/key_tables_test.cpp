@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -276,6 +279,71 @@ TEST(KeyTables, LedOfEachButton) {
     EXPECT_EQ(ledIndexForButton(1022), 0);       // Esc really has LED 0
     for (int other : {0, 999, 1005, 1006, 1139, 1144, 1201, -1}) {
         EXPECT_EQ(ledIndexForButton(other), 0) << other;
+    }
+}
+
+// The LED of every slot: a key button's own, 125 for each G key of both
+// banks, none for the right Win key, the rows without a button and the
+// slots past the G keys.
+TEST(KeyTables, LedOfEachSlot) {
+    std::map<KeySlot, LedIndex> lit;
+    for (const KeyButton& button : keyButtonTable()) {
+        if (button.led != kNoLed) {
+            lit[slotFromKeyCode(button.keyCode)] = button.led;
+        }
+    }
+    for (KeySlot slot = 0x100; slot <= 0x111; ++slot) {
+        lit[slot] = kGKeyLed;
+    }
+    ASSERT_EQ(lit.size(), 105u + 18u);
+    for (KeySlot slot = 0; slot < 0x200; ++slot) {
+        const auto found = lit.find(slot);
+        const std::optional<LedIndex> expected =
+            found == lit.end() ? std::nullopt : std::optional<LedIndex>(found->second);
+        EXPECT_EQ(ledIndexForSlot(slot), expected) << "slot " << slot;
+    }
+    EXPECT_EQ(ledIndexForSlot(0x4C), 81);            // Num 5
+    EXPECT_EQ(ledIndexForSlot(0x9D), 118);           // right Ctrl, an E0 key
+    EXPECT_EQ(ledIndexForSlot(0xDC), std::nullopt);  // right Win
+    EXPECT_EQ(ledIndexForSlot(0xB6), std::nullopt);  // Right Shift's second row has no button
+    EXPECT_EQ(ledIndexForSlot(0xFFFF), std::nullopt);
+}
+
+// Each row by its English name in any case (the first of two rows that
+// share one), and the left keys by the name of their side as well.
+TEST(KeyTables, SlotsByEnglishName) {
+    for (KeySlot slot = 0; slot < 256; ++slot) {
+        const std::string name(keyInfoTable()[slot].englishName);
+        if (name.empty()) {
+            continue;
+        }
+        const KeySlot expected = slot == 0xB6 ? 0x36 : slot;
+        std::string lower = name;
+        std::string upper = name;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+            upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+        }
+        for (const std::string& form : {name, lower, upper}) {
+            EXPECT_EQ(slotFromEnglishName(form), expected) << form;
+        }
+    }
+    struct Case {
+        const char* name;
+        std::optional<KeySlot> slot;
+    };
+    const Case cases[] = {
+        {"Left Ctrl", 0x1D},      {"left ctrl", 0x1D},
+        {"Left Shift", 0x2A},     {"LEFT SHIFT", 0x2A},
+        {"Left Alt", 0x38},       {"Left Win", 0xDB},
+        {"Right Ctrl", 0x9D},     {"Right Shift", 0x36},
+        {"Right Alt", 0xB8},      {"Right Win", 0xDC},
+        {"Ctrl", 0x1D},           {"Left", std::nullopt},
+        {"Left A", std::nullopt}, {"LeftCtrl", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(slotFromEnglishName(c.name), c.slot) << c.name;
     }
 }
 
