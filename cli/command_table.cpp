@@ -23,29 +23,30 @@ const std::vector<Command>& commands() {
          {"--profile"}},
         {"key",
          "[--profile N] KEY FUNCTION",
-         "change one key; FUNCTION: default | disable | key:KEY |\n"
-         "      mouse:left|right|middle|roll-up|roll-down | media:0-17 | function:0-10 |\n"
-         "      macro:NAME-or-ID | stop-macro; KEY: a key name (\"A\", \"Num 1\",\n"
-         "      \"Left Ctrl\", \"Right Ctrl\"), G1-G18, or a slot such as 0x1E",
+         "change one key; FUNCTION: default | disable | key:KEY | "
+         "mouse:left|right|middle|roll-up|roll-down | media:0-17 | function:0-10 | "
+         "macro:NAME-or-ID | stop-macro; KEY: a key name (\"A\", \"Num 1\", \"Left Ctrl\", "
+         "\"Right Ctrl\"), G1-G18, or a slot such as 0x1E",
          runKey,
          {"--profile"}},
         {"macros", "", "id, name, repeat count and number of events of every macro", runMacros},
         {"macro",
          "add NAME [--repeat N] EVENTS | remove NAME-or-ID",
-         "add a macro (EVENTS like \"A down 120, A up 0\": key, down or up,\n"
-         "      pause in ms) or remove one (its keys go back to their default)",
+         "add a macro (EVENTS like \"A down 120, A up 0\": key, down or up, pause in ms) or "
+         "remove one (its keys go back to their default)",
          runMacro,
          {"--repeat"}},
         {"lighting",
-         "[--profile N] show | effect CODE | brightness 0-5 | speed 0-5 |",
-         "direction first|second | colour RRGGBB | multicolour on|off |\n"
-         "      colour-choice red|yellow|green|blue | report-rate 0-3 | defaults",
+         "[--profile N] show | effect CODE | brightness 0-5 | speed 0-5 | direction first|second "
+         "| colour RRGGBB | multicolour on|off | colour-choice red|yellow|green|blue "
+         "| report-rate 0-3 | defaults",
+         "show a profile's lighting, or change one of its settings (effect codes: see info)",
          runLighting,
          {"--profile"}},
         {"colours",
          "[--profile N] mode 0-9 | key LED RRGGBB | fill RRGGBB",
-         "per-key colours of the selected user mode (LED: 0-125 or a KEY\n"
-         "      with a light; the G keys share LED 125)",
+         "per-key colours of the selected user mode (LED: 0-125 or a KEY with a light; "
+         "the G keys share LED 125)",
          runColours,
          {"--profile"}},
     };

@@ -21,8 +21,10 @@ struct Invocation {
 
 struct Command {
     const char* name;
-    const char* usage;  // the arguments, for the usage line
-    const char* help;   // what it does
+    // Everything that may follow the command's name, alternatives apart by
+    // " | " (the help pages wrap the line there).
+    const char* usage;
+    const char* help;  // what it does: one phrase, no full stop
     int (*run)(const Invocation& invocation);
     // Short options this command takes ("-p" for "--profile"), long name
     // first; none for most.

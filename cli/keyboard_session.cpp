@@ -145,10 +145,12 @@ int KeyboardSession::readKeyboard(bool virtualKeyboard, bool json, OpenReads rea
                 device::keyboardAccessProblem()) {
             return reportNoAccess(*problem, json);
         }
-        printErr(virtualKeyboard
-                     ? "tavrinexctl: no keyboard attached (the virtual keyboard is unplugged)\n"
+        printErr(virtualKeyboard ? "tavrinexctl: no keyboard attached (the virtual keyboard is "
+                                   "unplugged)\n"
+                 : device::libraryTellsAccessProblems()
+                     ? "tavrinexctl: no keyboard attached\n"
                      : "tavrinexctl: no keyboard this user can use: none is plugged in, or this "
-                       "user may not open it (then the line above says so)\n");
+                       "user may not open it\n");
         return kExitNoKeyboard;
     }
     // As on the keyboard's arrival: its own factory table places the keys,

@@ -12,6 +12,7 @@
 #include "cli/command_output.h"
 #include "cli/commands.h"
 #include "cli/deadline.h"
+#include "cli/help_formatter.h"
 #include "cli/keyboard_session.h"
 #include "cli/terminal_text.h"
 #include "platform/diagnostics.h"
@@ -77,6 +78,10 @@ std::optional<int> readCommandLine(int argc, char** argv, CommandLine& line) {
         ->type_name("SECONDS");
     app.require_subcommand(1, 1);
     app.footer(kExitCodes);
+    // Set before the commands are added: each takes its parent's.
+    app.formatter(std::make_shared<HelpFormatter>(
+        "Usage: tavrinexctl [OPTIONS] COMMAND [ARGUMENTS]\n"
+        "  or:  tavrinexctl --help | --version | COMMAND --help\n"));
 
     std::map<std::string, CommandValues> values;
     for (const Command& command : commands()) {

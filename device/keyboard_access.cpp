@@ -7,6 +7,10 @@
 
 namespace tavrinex::device {
 
+bool libraryTellsAccessProblems() {
+    return hidServSymbol("HidServ_AccessProblem") != nullptr;
+}
+
 std::optional<KeyboardAccessProblem> keyboardAccessProblem() {
     // Looked up at each call: a library without the function (an older
     // one) cannot tell, which is no reason to refuse the library.

@@ -17,4 +17,8 @@ struct KeyboardAccessProblem {
 // when the library cannot tell.
 std::optional<KeyboardAccessProblem> keyboardAccessProblem();
 
+// Whether the bound library tells of such nodes at all (an older one does
+// not): only then does "no problem" mean that none is plugged in.
+[[nodiscard]] bool libraryTellsAccessProblems();
+
 }  // namespace tavrinex::device

@@ -30,6 +30,18 @@ void closeFd(int& fd) {
     }
 }
 
+// How often a host tries again when the lock file it locked was removed
+// under it; beyond that others keep taking it.
+constexpr int kLockAttempts = 16;
+
+// Whether `fd` is the file `path` names now (not one removed from there).
+bool sameFile(int fd, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -56,13 +68,8 @@ bool ControlServer::start(const std::filesystem::path& socket, Handler handler) 
         std::fprintf(stderr, "tavrinex virtual keyboard: socket path too long: %s\n", path.c_str());
         return false;
     }
-    const std::string lockPath = path + ".lock";
-    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd_ < 0) {
-        return false;
-    }
-    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
-        closeFd(lockFd_);  // a live host serves this path
+    lockPath_ = path + ".lock";
+    if (!takeLock()) {
         return false;
     }
     // Holding the lock, any socket file there is left over from a host that
@@ -85,7 +92,7 @@ bool ControlServer::start(const std::filesystem::path& socket, Handler handler) 
         closeFd(listenFd_);
         closeFd(wake_[0]);
         closeFd(wake_[1]);
-        closeFd(lockFd_);
+        releaseLock();
         return false;
     }
     socket_ = socket;
@@ -106,7 +113,34 @@ void ControlServer::stop() {
     closeFd(listenFd_);
     closeFd(wake_[0]);
     closeFd(wake_[1]);
-    closeFd(lockFd_);  // last: the path is free for the next host
+    releaseLock();  // last: the path is free for the next host
+}
+
+bool ControlServer::takeLock() {
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        lockFd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (lockFd_ < 0) {
+            return false;
+        }
+        if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+            closeFd(lockFd_);  // a live host serves this path
+            return false;
+        }
+        if (sameFile(lockFd_, lockPath_)) {
+            return true;
+        }
+        closeFd(lockFd_);  // removed by the host that let go meanwhile: take the new one
+    }
+    return false;
+}
+
+void ControlServer::releaseLock() {
+    // Removed while still held: a host that locked it meanwhile sees that
+    // the name has moved on.
+    if (lockFd_ >= 0 && sameFile(lockFd_, lockPath_)) {
+        ::unlink(lockPath_.c_str());
+    }
+    closeFd(lockFd_);
 }
 
 void ControlServer::run() {

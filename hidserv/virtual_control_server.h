@@ -6,9 +6,11 @@
 // SO_PEERCRED); a connection idle for 30 seconds is closed.
 //
 // One host per socket path: the server holds an exclusive lock on
-// "<socket>.lock" for as long as it serves. When another live host holds
-// it, this one does not serve; a socket file left by a host that died is
-// replaced.
+// "<socket>.lock" for as long as it serves, and removes both files when it
+// stops (the lock file while still holding it: a host that locked it
+// meanwhile sees that the name has moved on and takes the new one). When
+// another live host holds it, this one does not serve; a socket file left
+// by a host that died is replaced.
 
 #include <chrono>
 #include <filesystem>
@@ -47,8 +49,13 @@ class ControlServer {
     void accept(std::vector<Client>& clients);
     // Answers the client's complete lines; false when it is to be closed.
     bool serve(Client& client);
+    // Takes the lock on lockPath_ without waiting; false when another host
+    // holds it or it cannot be opened.
+    bool takeLock();
+    void releaseLock();
 
     std::filesystem::path socket_;
+    std::string lockPath_;
     Handler handler_;
     int listenFd_ = -1;
     int lockFd_ = -1;

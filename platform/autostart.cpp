@@ -68,6 +68,30 @@ std::string execArgument(const std::string& word) {
     return quoted + "\"";
 }
 
+// A string value of a desktop entry, with the escapes the format knows.
+std::string entryString(const std::string& text) {
+    std::string value;
+    for (char c : text) {
+        switch (c) {
+            case '\\':
+                value += "\\\\";
+                break;
+            case '\n':
+                value += "\\n";
+                break;
+            case '\t':
+                value += "\\t";
+                break;
+            case '\r':
+                value += "\\r";
+                break;
+            default:
+                value += c;
+        }
+    }
+    return value;
+}
+
 }  // namespace
 
 AutostartFolders autostartFolders() {
@@ -107,6 +131,10 @@ bool setAutostart(const AutostartFolders& folders, bool on, const std::filesyste
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=Tavrinex\n"
+        // A program that has been removed is not started at every login.
+        "TryExec=" +
+        entryString(program.string()) +
+        "\n"
         "Exec=" +
         execArgument(program.string()) +
         " /Start\n"

@@ -4,7 +4,10 @@
 // holds it for its whole life; the command-line tool holds it while it talks
 // to the keyboard. The lock is the single truth: a process that does not hold
 // it does not talk to the keyboard. The holder writes its process id into the
-// file, so that the running instance is found through what it owns.
+// file, so that the running instance is found through what it owns, and
+// removes the file as it lets go, still holding the lock: a start that has
+// locked the removed file sees that the name has moved on, and takes the
+// file there now.
 
 #include <sys/types.h>
 
@@ -24,7 +27,7 @@ enum class InstanceLockState {
 struct InstanceLock {
     InstanceLockState state = InstanceLockState::Unavailable;
     // Holds the lock while it lives (null unless acquired); the file is
-    // emptied before the lock is let go.
+    // emptied and removed before the lock is let go.
     std::shared_ptr<void> handle;
 };
 

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -650,7 +651,11 @@ TEST_F(Tavrinexctl, JsonOutputParses) {
 
 TEST_F(Tavrinexctl, RefusesWithoutAKeyboardOrWhileTavrinexRuns) {
     // Without --virtual: the USB keyboard, which this machine does not have.
-    EXPECT_EQ(run({"info"}).code, 3);
+    // The library has found no node this user may not open: the one line
+    // says so, and points at nothing else.
+    const Outcome none = run({"info"});
+    EXPECT_EQ(none.code, 3);
+    EXPECT_EQ(none.err, "tavrinexctl: no keyboard attached\n");
 
     platform::InstanceLock lock = platform::acquireInstanceLock();
     ASSERT_EQ(lock.state, platform::InstanceLockState::Acquired);
@@ -695,6 +700,95 @@ TEST_F(Tavrinexctl, ProfileSwitchesTheActiveProfile) {
     EXPECT_EQ(memory().area(hidserv::Area::Settings)[10], 2);
     EXPECT_EQ(run({"--help"}).code, 0);
     EXPECT_EQ(run({"key", "--help"}).code, 0);
+}
+
+// `text` with every run of white space made one space, trimmed.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            if (!out.empty() && out.back() != ' ') {
+                out += ' ';
+            }
+        } else {
+            out += c;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') {
+        out.pop_back();
+    }
+    return out;
+}
+
+// The argument line `COMMAND --help` opens with: its "Usage:" line and the
+// lines that go on with it (indented, opening with "|").
+std::string usageOf(const std::string& help, const std::string& command) {
+    const std::string opening = "Usage: tavrinexctl " + command;
+    if (help.rfind(opening, 0) != 0) {
+        ADD_FAILURE() << "the help of " << command << " does not open with its usage:\n" << help;
+        return {};
+    }
+    std::istringstream lines(help);
+    std::string line;
+    std::getline(lines, line);
+    std::string usage = line.substr(opening.size());
+    while (std::getline(lines, line) && line.find_first_not_of(' ') != std::string::npos &&
+           line[line.find_first_not_of(' ')] == '|') {
+        usage += " " + line;
+    }
+    return oneLine(usage);
+}
+
+// Each command's help opens with the whole of what may follow its name, and
+// the tool's help lists every command with that same line. For lighting,
+// whose settings are many: every setting the command takes is in it, and
+// every one in it is taken.
+TEST_F(Tavrinexctl, TheHelpGivesEachCommandsWholeArgumentLine) {
+    const Outcome tool = run({"--help"});
+    ASSERT_EQ(tool.code, 0);
+    ASSERT_NE(tool.out.find("\nCommands:\n"), std::string::npos) << tool.out;
+    const std::string listed = oneLine(tool.out.substr(tool.out.find("\nCommands:\n")));
+    for (const char* command : {"info", "profile", "backup", "restore", "keys", "key", "macros",
+                                "macro", "lighting", "colours"}) {
+        SCOPED_TRACE(command);
+        const Outcome help = run({command, "--help"});
+        EXPECT_EQ(help.code, 0);
+        const std::string usage = usageOf(help.out, command);
+        EXPECT_NE(listed.find(oneLine(std::string(command) + " " + usage)), std::string::npos)
+            << tool.out;
+        EXPECT_TRUE(usage.empty() || usage.back() != '|') << usage;
+    }
+
+    const std::string usage = usageOf(run({"lighting", "--help"}).out, "lighting");
+    ASSERT_EQ(usage.rfind("[--profile N] ", 0), 0u) << usage;
+    std::vector<std::string> inHelp;
+    // Alternatives apart by " | " (a bar without spaces is within one value).
+    std::istringstream alternatives(std::regex_replace(
+        usage.substr(std::string("[--profile N] ").size()), std::regex(" \\| "), "\n"));
+    for (std::string alternative; std::getline(alternatives, alternative);) {
+        std::istringstream words(alternative);
+        std::string word;
+        words >> word;
+        EXPECT_FALSE(word.empty()) << usage;
+        inHelp.push_back(word);
+    }
+    // The settings as the command itself names them when it is given none:
+    // "lighting takes show, effect, … or defaults".
+    const Outcome bare = run({"--virtual", "lighting"});
+    EXPECT_EQ(bare.code, 2);
+    ASSERT_NE(bare.err.find("takes "), std::string::npos) << bare.err;
+    std::string named = bare.err.substr(bare.err.find("takes ") + 6);
+    named = std::regex_replace(named, std::regex(",| or |\n"), " ");
+    std::vector<std::string> taken;
+    std::istringstream words(named);
+    for (std::string word; words >> word;) {
+        taken.push_back(word);
+    }
+    EXPECT_EQ(inHelp, taken) << bare.err;
+    for (const std::string& setting : inHelp) {
+        const Outcome outcome = run({"--virtual", "lighting", setting});
+        EXPECT_EQ(outcome.err.find("unknown lighting setting"), std::string::npos) << outcome.err;
+    }
 }
 
 // A keyboard that breaks a command in its middle: the tool says which step

@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 #include <semaphore.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "support/child_processes.h"
 #include "support/temp_folder.h"
 
 namespace tavrinex::platform {
@@ -75,7 +79,8 @@ TEST(InstanceControl, AStartClaimsTheLockOrReachesItsHolder) {
         std::lock_guard lock(mutex);
         EXPECT_EQ(received, std::vector<std::uint32_t>{0x4D4B});
     }
-    EXPECT_EQ(instanceLockHolder(), 0);  // the record goes with the lock
+    EXPECT_EQ(instanceLockHolder(), 0);                         // the record goes with the lock
+    EXPECT_FALSE(std::filesystem::exists(instanceLockFile()));  // and so does the file
 
     // A holder that lets go within the patience leaves the lock to the start.
     InstanceLock held = acquireInstanceLock();
@@ -88,6 +93,44 @@ TEST(InstanceControl, AStartClaimsTheLockOrReachesItsHolder) {
     finishing.join();
     EXPECT_EQ(after.outcome, InstanceClaim::Acquired);
     EXPECT_EQ(instanceLockHolder(), ::getpid());
+}
+
+// Processes that take the lock and let it go, all at once: each removes the
+// file as it lets go, and still there is never more than one holder — a
+// start that locked a file just removed takes the one now there instead.
+// Nothing is left once all have let go.
+TEST(InstanceControl, RacingStartsNeverHoldTheLockTogether) {
+    struct Counts {
+        std::atomic<int> holders;
+        std::atomic<int> together;  // times a holder found another one
+        std::atomic<int> taken;
+    };
+    void* shared =
+        ::mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    Counts* counts = new (shared) Counts{};
+    const bool ran = tavrinex::testing::runInChildProcesses(8, [counts](int) {
+        for (int attempt = 0; attempt < 400; ++attempt) {
+            const InstanceLock lock = acquireInstanceLock();
+            if (lock.state == InstanceLockState::Unavailable) {
+                return false;
+            }
+            if (lock.state == InstanceLockState::Acquired) {
+                if (counts->holders.fetch_add(1) != 0) {
+                    ++counts->together;
+                }
+                ++counts->taken;
+                std::this_thread::yield();
+                --counts->holders;
+            }
+        }
+        return true;
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_GT(counts->taken.load(), 0);
+    EXPECT_EQ(counts->together.load(), 0) << "of " << counts->taken.load();
+    EXPECT_FALSE(std::filesystem::exists(instanceLockFile()));
+    ::munmap(shared, sizeof(Counts));
 }
 
 TEST(InstanceControl, TheRunningInstanceReceivesItsMessages) {

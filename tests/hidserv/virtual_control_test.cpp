@@ -11,11 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hidserv/hidserv_api.h"
@@ -290,6 +292,7 @@ TEST_F(VirtualLibrary, SocketIsUserOnlyWithOneHostAndReplacesAStaleOne) {
     EXPECT_EQ(ControlClient::connect(socketPath())->request("latency 7"), "ok");
     End();
     EXPECT_FALSE(std::filesystem::exists(socketPath()));
+    EXPECT_FALSE(std::filesystem::exists(socketPath().string() + ".lock"));
 
     // A socket file nobody listens on any more is replaced.
     const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -301,6 +304,40 @@ TEST_F(VirtualLibrary, SocketIsUserOnlyWithOneHostAndReplacesAStaleOne) {
     EXPECT_FALSE(ControlClient::connect(socketPath()).has_value());
     ASSERT_EQ(Init(0), 1);
     EXPECT_EQ(ControlClient::connect(socketPath())->request("latency 7"), "ok");
+}
+
+// Hosts that start and stop on one path at the same time, each removing
+// the lock file as it stops: never two serving at once, and nothing left.
+TEST(VirtualControlServer, RacingHostsNeverServeTogether) {
+    TempFolder folder;
+    const std::filesystem::path socket = folder / "racing.sock";
+    std::atomic<int> serving{0};
+    std::atomic<int> together{0};
+    std::atomic<int> served{0};
+    std::vector<std::thread> hosts;
+    for (int i = 0; i < 4; ++i) {
+        hosts.emplace_back([&] {
+            for (int round = 0; round < 100; ++round) {
+                ControlServer server;
+                if (server.start(socket, [](std::string_view) { return std::string("ok"); })) {
+                    if (serving.fetch_add(1) != 0) {
+                        ++together;
+                    }
+                    ++served;
+                    std::this_thread::yield();
+                    --serving;
+                    server.stop();
+                }
+            }
+        });
+    }
+    for (std::thread& host : hosts) {
+        host.join();
+    }
+    EXPECT_GT(served.load(), 0);
+    EXPECT_EQ(together.load(), 0) << "of " << served.load();
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    EXPECT_FALSE(std::filesystem::exists(socket.string() + ".lock"));
 }
 
 TEST(VirtualControlPaths, RuntimeFolderMustBeTheUsersOwn) {

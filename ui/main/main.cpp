@@ -14,13 +14,22 @@ int main(int argc, char** argv) {
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            // "Usage:", "or:" and the headings as help2man reads them for
+            // the manual page.
             std::printf(
-                "usage: tavrinex [/Start] [/Kill] [--verbose]\n"
+                "Usage: tavrinex [/Start] [/Kill] [--verbose]\n"
+                "  or:  tavrinex --help | --version\n"
                 "Configures the Brellic Vornex-X keyboard; lives in the system tray.\n"
-                "  /Start   stay in the tray when the keyboard is found\n"
-                "  /Kill    end the running instance\n"
-                "  --verbose  log failed exchanges with the keyboard (tavrinex.device)\n"
-                "  HIDSERV_BACKEND=virtual uses the virtual keyboard (see tavrinex-vkbd).\n");
+                "\n"
+                "Options:\n"
+                "  /Start         stay in the tray when the keyboard is found\n"
+                "  /Kill          end the running instance\n"
+                "  --verbose      log failed exchanges with the keyboard (tavrinex.device)\n"
+                "  -h, --help     print this help and end\n"
+                "  --version      print the version and end\n"
+                "\n"
+                "Environment:\n"
+                "  HIDSERV_BACKEND=virtual  use the virtual keyboard (see tavrinex-vkbd)\n");
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
