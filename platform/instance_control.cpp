@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "platform/diagnostics.h"
 #include "platform/ini_document.h"
 #include "platform/launcher.h"
 #include "platform/paths.h"
@@ -214,8 +216,17 @@ std::unique_ptr<InstanceListener> InstanceListener::start(Receiver receive) {
 InstanceListener::InstanceListener(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 InstanceListener::~InstanceListener() {
+    // The listening thread waits on the pipe as well as the socket; an
+    // interrupted write is tried again, as the join waits for the thread.
     const std::uint8_t wake = 1;
-    (void)::write(state_->wakeWrite, &wake, 1);
+    ssize_t written = -1;
+    do {
+        written = ::write(state_->wakeWrite, &wake, 1);
+    } while (written < 0 && errno == EINTR);
+    if (written != 1) {
+        diagnose(std::string("instance listener: cannot wake its thread: ") +
+                 std::strerror(errno));
+    }
     state_->thread.join();
     ::close(state_->fd);
     ::close(state_->wakeRead);

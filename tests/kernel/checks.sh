@@ -330,7 +330,7 @@ check_permission() {
   fi
 }
 
-echo "== kernel stage: $(uname -r), $(ls /sys/class/udc | tr '\n' ' ')"
+echo "  guest kernel $(uname -r), gadget controllers: $(ls /sys/class/udc | tr '\n' ' ')"
 if gadget g1 split dummy_udc.0 && until_ok 10 sh -c "ls /sys/class/hidraw | grep -q hidraw"; then
   pass "gadget-enumerated ($(ls /sys/class/hidraw | wc -l) hidraw nodes: $(for d in /sys/class/hidraw/*; do readlink -f "$d" | sed 's|.*/dummy_hcd|dummy_hcd|; s|/hidraw/.*||'; done | tr '\n' ' '))"
   check_same_memory

@@ -136,7 +136,7 @@ class AppProcessTest : public QObject {
 
     // SIGTERM, SIGINT and SIGHUP end the program through its exit sequence:
     // its socket, its named events (made because a companion program is
-    // there) and its record in the lock file are gone.
+    // there), its record in the lock file and the lock file itself are gone.
     void aSignalEndsTheProgramAndLeavesNothingBehind_data() {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGTERM") << SIGTERM;
@@ -175,6 +175,7 @@ class AppProcessTest : public QObject {
         QVERIFY(!std::filesystem::exists(platform::instanceSocketPath(program)));
         QVERIFY(!std::filesystem::exists(semaphore));
         QCOMPARE(platform::instanceLockHolder(), pid_t{0});
+        QVERIFY(!std::filesystem::exists(platform::instanceLockFile()));
     }
 
     // A run killed outright (kill -9) leaves its socket; the next start
@@ -201,6 +202,7 @@ class AppProcessTest : public QObject {
             waitpid(next, nullptr, 0);
         }
         QCOMPARE(exit, 0);
+        QVERIFY(!std::filesystem::exists(platform::instanceLockFile()));  // a normal exit too
     }
 
     // Started from a menu with the real hidraw backend on a machine without

@@ -162,6 +162,21 @@ class KeyboardLayerTest : public QObject, private tavrinex::testing::MainWindowF
         layer()->setDrawing(true);
         return shown;
     }
+    // The screen after one pass of the event loop, and the window as
+    // `drawn` gives it, with no preview frame in between: the window's own
+    // timer ticks as well (every 50 ms), and a frame that falls into the
+    // pass is shown on the next one.
+    template <typename Drawn>
+    std::pair<QImage, QImage> shownAnd(Drawn drawn) {
+        for (int attempt = 0;; ++attempt) {
+            const std::uint64_t frames = layer()->counts().frames;
+            QImage shown = onScreen(*window_);
+            QImage expected = drawn();
+            if (layer()->counts().frames == frames || attempt == 50) {
+                return {std::move(shown), std::move(expected)};
+            }
+        }
+    }
     // The lit keys' colours now.
     std::map<int, std::optional<QColor>> keyColours() {
         std::map<int, std::optional<QColor>> colours;
@@ -276,16 +291,25 @@ class KeyboardLayerTest : public QObject, private tavrinex::testing::MainWindowF
         const QPoint middle(12, 12);
         for (int frame = 0; frame < 3; ++frame) {
             panel().previewTick();
-            QCOMPARE(onScreen(*window_), rgb(window_->grab().toImage()));
+            const auto [shown, grabbed] =
+                shownAnd([this] { return rgb(window_->grab().toImage()); });
+            QCOMPARE(shown, grabbed);
         }
         QTest::mouseMove(key(1044), middle);
         QTRY_VERIFY(key(1044)->isHovering());
         const QImage hovered = onScreen(*window_);
         QTest::mousePress(key(1045), Qt::LeftButton, {}, middle);
-        const QImage pressed = onScreen(*window_);
-        QCOMPARE(counter.paints, 0);
-        QVERIFY2(difference(pressed, drawnByTheKeys()).isEmpty(),
-                 qPrintable(describe(difference(pressed, drawnByTheKeys()))));
+        // The keys draw themselves for the comparison, not before it.
+        int paintsOnScreen = -1;
+        const auto [pressed, drawn] = shownAnd([&] {
+            paintsOnScreen = counter.paints;
+            QImage byTheKeys = drawnByTheKeys();
+            counter.paints = 0;
+            return byTheKeys;
+        });
+        QCOMPARE(paintsOnScreen, 0);
+        QVERIFY2(difference(pressed, drawn).isEmpty(),
+                 qPrintable(describe(difference(pressed, drawn))));
         QTest::mouseRelease(key(1045), Qt::LeftButton, {}, middle);
         QVERIFY(difference(hovered, pressed).intersects(key(1045)->geometry()));
         for (const lighting::LightingButton& button : lighting::lightingButtons()) {
