@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -224,8 +224,7 @@ InstanceListener::~InstanceListener() {
         written = ::write(state_->wakeWrite, &wake, 1);
     } while (written < 0 && errno == EINTR);
     if (written != 1) {
-        diagnose(std::string("instance listener: cannot wake its thread: ") +
-                 std::strerror(errno));
+        diagnose(std::string("instance listener: cannot wake its thread: ") + std::strerror(errno));
     }
     state_->thread.join();
     ::close(state_->fd);
