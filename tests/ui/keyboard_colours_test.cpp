@@ -69,11 +69,16 @@ class KeyboardColoursTest : public QObject, private tavrinex::testing::MainWindo
         for (std::uint32_t p = 0; p < 3; ++p) {
             QVERIFY(keyboard_->writeArea(HIDSERV_AREA_PROFILES, p * 42, &kPerKeyEffect, 1));
         }
-        lighting::writePanelOpenSetting(true);
+        openPanelAtStart();
         startWindow(&editor_);
         window_->show();
         QVERIFY(window_->lightingPanel() != nullptr);
         QCOMPARE(lightingState().effect, int{kPerKeyEffect});
+    }
+    // As left open by an earlier run.
+    static void openPanelAtStart() {
+        std::filesystem::create_directories(lighting::panelSettingsFile().parent_path());
+        QVERIFY(lighting::writePanelOpenSetting(true));
     }
     // The program ends; the keyboard is the same (same settings block).
     void restart() {
@@ -122,15 +127,16 @@ class KeyboardColoursTest : public QObject, private tavrinex::testing::MainWindo
         keyboard_->clearLog();
         // As after a change made through the bus, or the keyboard plugged in again.
         window_->profileBar().onKeyboardArrived();
+        // One question, however often the keyboard was read.
+        QVERIFY(asked());
+        QCOMPARE(window_->findChildren<ColoursQuestion*>().size(), qsizetype{1});
+        // Showing another profile closes the panel, and sends nothing.
         window_->onProfileButton(1);
         window_->onProfileButton(0);
         // The mode already selected, chosen again.
         lighting::SelectUserMode(lighting::ReadPresentMode(0));
         QCOMPARE(colourWrites(), 0);
         QCOMPARE(colours(), painted_);
-        // One question, however often the keyboard was read.
-        QVERIFY(asked());
-        QCOMPARE(window_->findChildren<ColoursQuestion*>().size(), qsizetype{1});
     }
 
     void theQuestionIsReachableByKeyboardAndNamedInBothLanguages() {
@@ -173,7 +179,7 @@ class KeyboardColoursTest : public QObject, private tavrinex::testing::MainWindo
         for (std::uint32_t p = 0; p < 3; ++p) {
             QVERIFY(keyboard_->writeArea(HIDSERV_AREA_PROFILES, p * 42, &kPerKeyEffect, 1));
         }
-        lighting::writePanelOpenSetting(true);
+        openPanelAtStart();
         startWindow(&editor_);
         window_->show();
         QVERIFY(asked());
