@@ -934,11 +934,12 @@ TEST_F(TavrinexctlFaults, AFillTheKeyboardRefusedLeavesTheColourFileAsItWas) {
         std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Vornex_MC7310/UserDengColor_0.userd";
     const std::string before = TempFolder::read(file);
     ASSERT_NE(before.find("18,52,86,0"), std::string::npos) << before;
-    // Four reads pass; then the sequence's begin, its seven chunks and its end.
+    // Four reads pass; then the sequence's begin (4), its seven chunks (5-11) and its
+    // end (12): every report from the one named on is refused.
     for (const int after : {4, 5, 8, 11, 12}) {
         SCOPED_TRACE(after);
         const Outcome outcome =
-            faulted("error-status 1 255 " + std::to_string(after), {"colours", "fill", "00FF00"});
+            faulted("error-status 100 255 " + std::to_string(after), {"colours", "fill", "00FF00"});
         EXPECT_EQ(outcome.code, 1) << outcome.err;
         EXPECT_EQ(TempFolder::read(file), before);
     }
