@@ -273,13 +273,13 @@ void LightingPanel::showColoursQuestion() {
         connect(question_, &ColoursQuestion::sendChosen, this,
                 [this] { answerColoursQuestion(true); });
     }
-    // Over the effect's controls, below the effect list: the keys are
-    // painted once the person has said whose colours count.
+    // Over the effect's controls, between the effect list and the colour
+    // fields: the keys are painted once the person has said whose colours
+    // count.
     const LayoutValue top = host_->layout().buttonInfo("CONTROL_LightStatic");
     const LayoutValue right = host_->layout().buttonInfo("CONTROL_umCombo");
     const LayoutValue bottom = host_->layout().buttonInfo("COLOR_R");
-    const QRect area(QPoint(top.x, top.y - 4),
-                     QPoint(right.x + right.width - 1, bottom.y + bottom.height - 1));
+    const QRect area(QPoint(top.x, top.y - 4), QPoint(right.x + right.width - 1, bottom.y - 5));
     question_->setGeometry(area.isValid() && area.width() > 40 && area.height() > 40
                                ? area
                                : QRect(top.position(), QSize(480, 140)));
