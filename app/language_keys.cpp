@@ -398,6 +398,10 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Light, "Usb", TextArgument::None},
     // The colour pop-up's entry that opens the colour dialog
     {TextSection::Light, "OtherColor", TextArgument::None},
+    // The question about a keyboard whose colours this computer never wrote
+    {TextSection::Light, "KeyboardColoursUnknown", TextArgument::None},
+    {TextSection::Light, "KeepKeyboardColours", TextArgument::None},
+    {TextSection::Light, "SendComputerColours", TextArgument::None},
     // The user modes' default names (the template's names, mode 0–9)
     {TextSection::Light, "UserMode0", TextArgument::None},
     {TextSection::Light, "UserMode1", TextArgument::None},

@@ -155,7 +155,7 @@ void BM_PaintFiveKeys(benchmark::State& state, bool together) {
             for (const int led : leds) {
                 tavrinex::lighting::lightingState().keyColours.setColour(0, led, 0x00FF00);
             }
-            tavrinex::lighting::SendKeyColours(0, leds);
+            static_cast<void>(tavrinex::lighting::SendKeyColours(0, leds));
         } else {
             for (const int led : leds) {
                 const auto keyStart = std::chrono::steady_clock::now();

@@ -1,4 +1,5 @@
 // lighting, colours.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -112,6 +113,39 @@ int selectedMode() {
     state.selectedUserMode = lighting::ReadPresentMode(state.profileIndex());
     lighting::ReadModeSettings(state.profileIndex(), state.selectedUserMode);
     return state.selectedUserMode;
+}
+
+// Keys painted with the brush (tool 0), as on the window: the keyboard is
+// written first; only once it has taken them does the user colour file
+// follow, the brush colour and the keys in one write. A kill in between
+// leaves the file as it was, and a refused write changes no file.
+int paintKeys(Colour colour, const std::vector<int>& leds) {
+    lighting::LightingState& state = lightingState();
+    const int profile = state.profileIndex();
+    const int mode = selectedMode();
+    std::vector<std::pair<int, lighting::KeyEntry>> entries;
+    for (const int led : leds) {
+        state.keyColours.setColour(profile, led, colour);
+        entries.emplace_back(led, lighting::KeyEntry{colour, false});
+    }
+    if (leds.size() == 1) {
+        lighting::SendKeyColour(leds.front(), colour);
+    } else {
+        lighting::SendKeyColourTable();
+    }
+    const device::CommandResult failure = lighting::takeLightingWriteFailure();
+    if (failure != device::CommandResult::Ok) {
+        return keyboardFailure("writing the lighting", failure);
+    }
+    state.brushColour = colour & 0xFFFFFF;
+    if (!lighting::WriteModeColours(profile, mode, {state.tool, state.baseColour, colour},
+                                    entries)) {
+        printErr("tavrinexctl: the keyboard took the colours, but " +
+                 lighting::userColourFile(profile).string() +
+                 " could not be written: the window will not show them\n");
+        return kExitUsage;
+    }
+    return kExitOk;
 }
 
 }  // namespace
@@ -263,12 +297,7 @@ int runColours(const Invocation& invocation) {
         if (const int code = loadLighting(invocation, session, profile); code != kExitOk) {
             return code;
         }
-        const int mode = selectedMode();
-        // As the brush (tool 0) paints on the window.
-        lighting::ChangeBrushColour(*colour);
-        lighting::SendKeyColour(*led, *colour);
-        lighting::WriteKeyEntry(lightingState().profileIndex(), mode, *led, *colour, false);
-        return changeOutcome(kExitOk);
+        return paintKeys(*colour, {*led});
     }
     if (what == "fill" && args.size() == 2) {
         const auto colour = parseColour(args[1]);
@@ -279,19 +308,14 @@ int runColours(const Invocation& invocation) {
         if (const int code = loadLighting(invocation, session, profile); code != kExitOk) {
             return code;
         }
-        const int mode = selectedMode();
-        lighting::ChangeBrushColour(*colour);
-        lighting::LightingState& state = lightingState();
-        std::vector<std::pair<int, lighting::KeyEntry>> entries;
+        std::vector<int> leds;
         for (const lighting::LightingButton& button : lighting::lightingButtons()) {
-            if (lighting::KeyColourTable::holds(button.led)) {
-                state.keyColours.setColour(state.profileIndex(), button.led, *colour);
-                entries.emplace_back(button.led, lighting::KeyEntry{*colour, false});
+            if (lighting::KeyColourTable::holds(button.led) &&
+                std::find(leds.begin(), leds.end(), button.led) == leds.end()) {
+                leds.push_back(button.led);
             }
         }
-        lighting::WriteKeyEntries(state.profileIndex(), mode, entries);
-        lighting::SendKeyColourTable();
-        return changeOutcome(kExitOk);
+        return paintKeys(*colour, leds);
     }
     return usageFailure("colours takes mode M, key LED RRGGBB or fill RRGGBB");
 }

@@ -77,6 +77,7 @@ void ChangeBaseColour(Colour colour) {
 
     LightingView* view = lightingView();
     std::vector<std::pair<int, KeyEntry>> entries;
+    std::vector<int> leds;
     const auto& buttons = lightingButtons();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const int led = buttons[i].led;
@@ -89,10 +90,13 @@ void ChangeBaseColour(Colour colour) {
             view->showKeyColour(buttons[i].controlId, colour);
         }
         entries.emplace_back(led, KeyEntry{colour, true});
+        leds.push_back(led);
     }
+    // The repainted keys alone go to the keyboard: its other colours may be
+    // ones this computer does not know.
+    static_cast<void>(SendKeyColours(profile, leds));
     // One write of the file for every repainted key.
     WriteKeyEntries(profile, state.selectedUserMode, entries);
-    SendKeyColourTable();
 }
 
 void ChangeTool(int tool) {

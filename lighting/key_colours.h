@@ -28,7 +28,7 @@ bool PaintKey(int controlId);
 void ChangeBrushColour(Colour colour);
 // The selected mode's base colour: saved with the mode's settings, and
 // every base-coloured key of the shown profile takes it on its button, in
-// the table and in the file; then the whole table goes to the keyboard.
+// the table, on the keyboard and in the file (only those keys are sent).
 // Nothing happens when the colour is the current one.
 void ChangeBaseColour(Colour colour);
 // Tool 0 paints with the brush colour, tool 1 with the base colour.

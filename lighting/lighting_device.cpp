@@ -9,6 +9,7 @@
 
 #include "app/language_texts.h"
 #include "device/command_set.h"
+#include "lighting/colour_memory.h"
 #include "lighting/key_colours.h"
 #include "lighting/lighting_state.h"
 #include "lighting/lighting_view.h"
@@ -63,13 +64,26 @@ void setEffects(const device::SettingsBlock& block) {
 }
 
 // Reads the offered effects; false when the settings block cannot be read.
-bool readEffects() {
-    device::SettingsBlock block{};
+bool readEffects(device::SettingsBlock& block) {
+    block = {};
     if (device::ReadSettingsBlock(block) != device::CommandResult::Ok) {
         return false;
     }
     setEffects(block);
     return true;
+}
+
+bool readEffects() {
+    device::SettingsBlock block{};
+    return readEffects(block);
+}
+
+// The LEDs of `profile` the keyboard has just taken, from `firstLed`.
+void noteColoursWritten(const LightingWrite& sequence, int profile, int firstLed,
+                        std::span<const std::uint8_t> bytes) {
+    if (sequence.ok()) {
+        static_cast<void>(lightingState().colourMemory.noteWritten(profile, firstLed, bytes));
+    }
 }
 
 // Reads one profile's record (the write sequence is already open). A failed
@@ -139,6 +153,7 @@ int LoadLighting() {
 void LoadShownLighting(const device::SettingsBlock& settings) {
     clearEffectList();
     setEffects(settings);
+    lightingState().colourMemory.attach(colourMemoryFile(), keyboardIdentity(settings));
     static_cast<void>(device::BeginDeviceWrite());
     readRecord(static_cast<std::size_t>(lightingState().profileIndex()));
     static_cast<void>(device::EndDeviceWrite());
@@ -147,13 +162,17 @@ void LoadShownLighting(const device::SettingsBlock& settings) {
 
 int LoadLightingAfterAttach() {
     clearEffectList();
-    if (!readEffects()) {
+    device::SettingsBlock block{};
+    if (!readEffects(block)) {
         return -1;
     }
+    lightingState().colourMemory.attach(colourMemoryFile(), keyboardIdentity(block));
     static_cast<void>(device::BeginDeviceWrite());
     if (lightingState().effectList.offers(kPerKeyEffect)) {
+        // The local copy is shown; nothing is sent: the keyboard may hold
+        // colours painted elsewhere, which only the person may replace.
         RefillUserModeList();
-        ApplyUserMode();
+        LoadUserMode();
     }
     readRecords();
     static_cast<void>(device::EndDeviceWrite());
@@ -264,6 +283,7 @@ void SendKeyColour(int led, Colour colour) {
     LightingWrite sequence;
     sequence.add(device::WriteKeyColours(rgb, led, state.profileIndex()));
     sequence.finish();
+    noteColoursWritten(sequence, state.profileIndex(), led, rgb);
 }
 
 void SendKeyColourTable() {
@@ -279,9 +299,10 @@ void SendKeyColourTable() {
                                              state.profileIndex()));
     }
     sequence.finish();
+    noteColoursWritten(sequence, state.profileIndex(), 0, table);
 }
 
-void SendKeyColours(int profile, std::span<const int> leds) {
+bool SendKeyColours(int profile, std::span<const int> leds) {
     std::vector<int> sorted;
     for (const int led : leds) {
         if (KeyColourTable::holds(led)) {
@@ -291,23 +312,33 @@ void SendKeyColours(int profile, std::span<const int> leds) {
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     if (sorted.empty()) {
-        return;
+        return true;
     }
     profile = std::clamp(profile, 0, kProfileCount - 1);
     const auto table = lightingState().keyColours.profileBytes(profile);
     constexpr int kLedsPerWrite = 18;
     LightingWrite sequence;
+    std::vector<std::pair<int, std::span<const std::uint8_t>>> sent;
     for (std::size_t i = 0; i < sorted.size();) {
         const int first = sorted[i];
         int last = first;
-        while (i < sorted.size() && sorted[i] - first < kLedsPerWrite) {
+        while (i < sorted.size() && sorted[i] - first < kLedsPerWrite && sorted[i] - last <= 1) {
             last = sorted[i++];
         }
         const auto bytes = table.subspan(static_cast<std::size_t>(first) * 3,
                                          static_cast<std::size_t>(last - first + 1) * 3);
         sequence.add(device::WriteKeyColours(bytes, first, profile));
+        sent.emplace_back(first, bytes);
     }
     sequence.finish();
+    if (sequence.ok()) {
+        ColourMemory& memory = lightingState().colourMemory;
+        for (const auto& [first, bytes] : sent) {
+            memory.remember(profile, first, bytes);
+        }
+        static_cast<void>(memory.save());
+    }
+    return sequence.ok();
 }
 
 void RestoreLightingDefaults() {

@@ -63,10 +63,11 @@ void SendKeyColour(int led, Colour colour);
 // The shown profile's 126 LEDs in seven writes of 18 LEDs.
 void SendKeyColourTable();
 // Several LEDs of `profile` (0–2), as the table holds them, in one write
-// sequence: one write per run of up to 18 neighbouring LEDs that covers
-// them (LEDs between two of them in a run are written as the table holds
-// them). LEDs outside 0–125 are left out; none left sends nothing.
-void SendKeyColours(int profile, std::span<const int> leds);
+// sequence: one write per run of up to 18 LEDs that follow each other. Only
+// the named LEDs are written: the keyboard's other colours may not be the
+// table's. LEDs outside 0–125 are left out; none left sends nothing. Whether
+// every write went through (a failure is also told, LightingWrite).
+bool SendKeyColours(int profile, std::span<const int> leds);
 
 // Back to the factory lighting of the shown profile: wave effect, full
 // brightness, medium speed, multi-colour, white; the user colour file of

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "lighting/colour.h"
+#include "lighting/colour_memory.h"
 #include "lighting/effect_list.h"
 #include "lighting/lighting_buttons.h"
 #include "model/key_tables.h"
@@ -102,6 +103,9 @@ struct LightingState {
     // Per lighting button (lightingButtons() order) and profile: 1 when the
     // key shows its mode's base colour rather than a painted one.
     std::array<std::array<std::uint8_t, kProfileCount>, kLightingButtonCount> baseColourFlags{};
+
+    // What this computer last wrote to the attached keyboard's colours.
+    ColourMemory colourMemory;
 
     // Index clamped to 0–2, for table access.
     int profileIndex() const;

@@ -16,6 +16,8 @@ class LightingWrite {
     void add(device::CommandResult result);
     // Ends the sequence; a failure is noted (noteLightingWriteFailure).
     void finish();
+    // Whether every command so far went through.
+    bool ok() const { return first_ == device::CommandResult::Ok; }
 
   private:
     device::CommandResult first_ = device::CommandResult::Ok;

@@ -80,7 +80,7 @@ void PaintStroke::finish() {
         entries.emplace_back(key.led, KeyEntry{colour_, base_});
     }
     keys_.clear();
-    SendKeyColours(profile_, leds);
+    static_cast<void>(SendKeyColours(profile_, leds));
     WriteKeyEntries(profile_, mode_, entries);
 }
 

@@ -165,13 +165,34 @@ ModeSettings readModeSettings(int profile, int mode) {
     return settings;
 }
 
-void writeModeSettings(int profile, int mode, const ModeSettings& settings) {
-    const std::array<std::pair<std::string, std::string>, 3> values{{
+namespace {
+
+std::vector<std::pair<std::string, std::string>> settingsValues(const ModeSettings& settings) {
+    return {
         {"tool", std::to_string(settings.tool)},
         {"jcolor", formatColour(settings.baseColour)},
         {"color", formatColour(settings.brushColour)},
-    }};
-    platform::iniWriteStrings(userColourFile(profile), modeSection(mode), values);
+    };
+}
+
+void addKeyValues(std::vector<std::pair<std::string, std::string>>& values,
+                  std::span<const std::pair<int, KeyEntry>> entries) {
+    for (const auto& [led, entry] : entries) {
+        values.emplace_back(std::to_string(led), formatKeyEntry(entry.colour, entry.baseColoured));
+    }
+}
+
+}  // namespace
+
+void writeModeSettings(int profile, int mode, const ModeSettings& settings) {
+    platform::iniWriteStrings(userColourFile(profile), modeSection(mode), settingsValues(settings));
+}
+
+bool WriteModeColours(int profile, int mode, const ModeSettings& settings,
+                      std::span<const std::pair<int, KeyEntry>> entries) {
+    std::vector<std::pair<std::string, std::string>> values = settingsValues(settings);
+    addKeyValues(values, entries);
+    return platform::iniWriteStrings(userColourFile(profile), modeSection(mode), values);
 }
 
 void ReadModeSettings(int profile, int mode) {
@@ -214,9 +235,7 @@ void WriteKeyEntries(int profile, int mode, std::span<const std::pair<int, KeyEn
     }
     std::vector<std::pair<std::string, std::string>> values;
     values.reserve(entries.size());
-    for (const auto& [led, entry] : entries) {
-        values.emplace_back(std::to_string(led), formatKeyEntry(entry.colour, entry.baseColoured));
-    }
+    addKeyValues(values, entries);
     platform::iniWriteStrings(userColourFile(profile), modeSection(mode), values);
 }
 

@@ -64,6 +64,11 @@ KeyEntry ReadKeyEntry(int profile, int mode, int led);
 void WriteKeyEntry(int profile, int mode, int led, Colour colour, bool baseColoured);
 // Several keys of one mode in one write of the file: (LED, entry) pairs.
 void WriteKeyEntries(int profile, int mode, std::span<const std::pair<int, KeyEntry>> entries);
+// The mode's settings and several of its keys in one write of the file, so
+// that a write cut short leaves the file as it was or with all of them.
+// Whether the file was written.
+[[nodiscard]] bool WriteModeColours(int profile, int mode, const ModeSettings& settings,
+                                    std::span<const std::pair<int, KeyEntry>> entries);
 
 // The text of a key entry: "red,green,blue,flag".
 std::string formatKeyEntry(Colour colour, bool baseColoured);

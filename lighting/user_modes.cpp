@@ -1,5 +1,8 @@
 #include "lighting/user_modes.h"
 
+#include <numeric>
+#include <vector>
+
 #include "app/language_texts.h"
 #include "lighting/key_colours.h"
 #include "lighting/lighting_device.h"
@@ -39,12 +42,13 @@ void RefillUserModeList() {
     view->setUserModeSelection(ReadPresentMode(profile));
 }
 
-void ApplyUserMode() {
+namespace {
+
+// The colours and base flags of `profile`'s selected mode into the table and
+// onto the buttons; the mode's index.
+int loadModeColours(int profile) {
     LightingState& state = lightingState();
-    const int profile = state.profileIndex();
     const int mode = ReadPresentMode(profile);
-    state.selectedUserMode = mode;
-    ReadModeSettings(profile, mode);
     const auto& buttons = lightingButtons();
     // The 106 key buttons, then Fn; the G keys' shared LED is only painted.
     for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -58,6 +62,21 @@ void ApplyUserMode() {
         }
         state.setBaseColourFlag(static_cast<int>(i), profile, entry.baseColoured);
     }
+    return mode;
+}
+
+}  // namespace
+
+void LoadUserMode() {
+    LightingState& state = lightingState();
+    const int profile = state.profileIndex();
+    const int mode = loadModeColours(profile);
+    state.selectedUserMode = mode;
+    ReadModeSettings(profile, mode);
+}
+
+void ApplyUserMode() {
+    LoadUserMode();
     SendKeyColourTable();
 }
 
@@ -66,9 +85,38 @@ void SelectUserMode(int mode) {
         return;
     }
     LightingState& state = lightingState();
+    const bool chosen = mode != ReadPresentMode(state.profileIndex());
     state.selectedUserMode = mode;
-    WritePresentMode(state.profileIndex(), mode);
-    ApplyUserMode();
+    if (chosen) {
+        WritePresentMode(state.profileIndex(), mode);
+        ApplyUserMode();
+    } else {
+        LoadUserMode();
+    }
+    if (LightingView* view = lightingView()) {
+        view->showUserModeSettings();
+    }
+    ShowKeyColours();
+}
+
+void KeepKeyboardColours() {
+    static_cast<void>(lightingState().colourMemory.noteAnswered());
+}
+
+void SendComputerColours() {
+    LightingState& state = lightingState();
+    std::vector<int> leds(kLedCount);
+    std::iota(leds.begin(), leds.end(), 0);
+    bool sent = true;
+    for (int profile = 0; profile < kProfileCount; ++profile) {
+        loadModeColours(profile);
+        sent = SendKeyColours(profile, leds) && sent;
+    }
+    // A write that failed was told; the question stays for another try.
+    if (sent) {
+        static_cast<void>(state.colourMemory.noteAnswered());
+    }
+    LoadUserMode();
     if (LightingView* view = lightingView()) {
         view->showUserModeSettings();
     }

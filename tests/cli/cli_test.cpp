@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -30,6 +31,7 @@
 #include "model/macro_area.h"
 #include "platform/instance_lock.h"
 #include "platform/paths.h"
+#include "platform/private_profile.h"
 #include "support/child_processes.h"
 #include "support/session_bus.h"
 #include "support/temp_folder.h"
@@ -597,6 +599,27 @@ TEST_F(Tavrinexctl, LightingChangesLandInTheProfileRecord) {
     EXPECT_EQ(memory().area(hidserv::Area::Colours)[1024 + 116 * 3 + 2], 0xFF);  // Fn
 }
 
+// "colours mode" to the mode already selected sends nothing: the keyboard
+// keeps its colours even where this computer's copy differs. Another mode
+// is the person's choice, and its colours go to the keyboard.
+TEST_F(Tavrinexctl, ChoosingTheSelectedUserModeAgainSendsNoColours) {
+    ok({"colours", "fill", "112233"});
+    const std::filesystem::path file =
+        std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Vornex_MC7310/UserDengColor_0.userd";
+    ASSERT_TRUE(platform::iniWriteString(file, "PRESENTMODE", "mode", "0"));
+    ASSERT_TRUE(platform::iniWriteString(file, "Mode0", "64", "1,2,3,0"));
+    ASSERT_TRUE(platform::iniWriteString(file, "Mode1", "64", "4,5,6,0"));
+    const auto ledA = [&] {
+        const hidserv::VirtualMemory keyboard = memory();  // the span below points into it
+        const auto colours = keyboard.area(hidserv::Area::Colours);
+        return std::vector<std::uint8_t>{colours[64 * 3], colours[64 * 3 + 1], colours[64 * 3 + 2]};
+    };
+    ok({"colours", "mode", "0"});
+    EXPECT_EQ(ledA(), (std::vector<std::uint8_t>{0x11, 0x22, 0x33}));
+    ok({"colours", "mode", "1"});
+    EXPECT_EQ(ledA(), (std::vector<std::uint8_t>{4, 5, 6}));
+}
+
 // A key's colour under each of the names and slots KEY takes, written to
 // the LED of that key; the G keys share LED 125.
 TEST_F(Tavrinexctl, EveryKeyWithALightTakesAColourUnderAnyOfItsNames) {
@@ -899,6 +922,32 @@ TEST_F(TavrinexctlFaults, ARefusedLightingWriteIsToldAndEndsWithOne) {
         EXPECT_NE(outcome.err.find("writing the lighting"), std::string::npos) << outcome.err;
         ok(change);  // the same change on a keyboard that takes it
     }
+}
+
+// A fill goes to the keyboard first and to the user colour file after, in
+// one write: wherever the keyboard refuses it (its first report, a chunk,
+// the last one), the file stays as it was; a fill it takes leaves the brush
+// and every key in the file.
+TEST_F(TavrinexctlFaults, AFillTheKeyboardRefusedLeavesTheColourFileAsItWas) {
+    ok({"colours", "key", "A", "123456"});
+    const std::filesystem::path file =
+        std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Vornex_MC7310/UserDengColor_0.userd";
+    const std::string before = TempFolder::read(file);
+    ASSERT_NE(before.find("18,52,86,0"), std::string::npos) << before;
+    // Four reads pass; then the sequence's begin (4), its seven chunks (5-11) and its
+    // end (12): every report from the one named on is refused.
+    for (const int after : {4, 5, 8, 11, 12}) {
+        SCOPED_TRACE(after);
+        const Outcome outcome =
+            faulted("error-status 100 255 " + std::to_string(after), {"colours", "fill", "00FF00"});
+        EXPECT_EQ(outcome.code, 1) << outcome.err;
+        EXPECT_EQ(TempFolder::read(file), before);
+    }
+    ok({"colours", "fill", "00FF00"});
+    const std::string after = TempFolder::read(file);
+    EXPECT_NE(after.find("color=0,255,0"), std::string::npos) << after;
+    EXPECT_NE(after.find("64=0,255,0,0"), std::string::npos) << after;
+    EXPECT_EQ(after.find("18,52,86,0"), std::string::npos) << after;
 }
 
 // The answer to a chunk comes after the tool has asked again, while a later

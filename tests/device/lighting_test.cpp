@@ -427,7 +427,11 @@ TEST_F(UserModes, PaintingWithEachToolAndChangingTheBaseColour) {
     EXPECT_EQ(state.keyColours.colourAt(1, 65), makeColour(0, 255, 0));
     EXPECT_EQ(readModeSettings(1, 3).baseColour, makeColour(255, 255, 0));
     EXPECT_EQ(readModeSettings(1, 3).brushColour, makeColour(0, 255, 0));
-    EXPECT_EQ(takeSent().size(), 9u);  // the whole table
+    // Only the base-coloured keys go out: the keyboard's other colours may
+    // be ones this computer does not know.
+    const std::vector<Sent> based = takeSent();
+    ASSERT_EQ(based.size(), 3u);
+    EXPECT_EQ(based[1], (Sent{kWriteColours, 512 + 64 * 3, {255, 255, 0}}));
     ChangeBaseColour(makeColour(255, 255, 0));
     EXPECT_TRUE(takeSent().empty());
 }
@@ -577,16 +581,20 @@ TEST_F(Lighting, BaseColourFlagsFollowAnExactColourMatchInEveryProfile) {
     EXPECT_EQ(state.baseColourFlag(lightingButtonIndex(1087), 0), 1);  // no light: kept
 }
 
-TEST_F(Lighting, TheLoadAfterAttachSendsTheSelectedUserModeBeforeReadingTheRecords) {
+// The keyboard cannot be asked for its colours: the load after attach shows
+// the selected user mode's (the local copy) and sends none of them.
+TEST_F(Lighting, TheLoadAfterAttachShowsTheSelectedUserModeAndSendsNoColours) {
     platform::iniWriteString(userColourFile(2), "Mode0", "0", "7,7,7,0");
     lightingState().shownProfile = 2;
+    const std::vector<std::uint8_t> before = area(HIDSERV_AREA_COLOURS);
     ASSERT_EQ(LoadLightingAfterAttach(), 0);
     std::vector<int> commands;
     for (const Sent& s : takeSent()) {
         commands.push_back(s.command);
     }
-    EXPECT_EQ(commands, (std::vector<int>{3, 1, 1, 17, 17, 17, 17, 17, 17, 17, 2, 5, 5, 5, 2}));
-    EXPECT_EQ(area(HIDSERV_AREA_COLOURS).at(1024), 7);
+    EXPECT_EQ(commands, (std::vector<int>{3, 1, 5, 5, 5, 2}));
+    EXPECT_EQ(area(HIDSERV_AREA_COLOURS), before);
+    EXPECT_EQ(lightingState().keyColours.colourAt(2, 0), makeColour(7, 7, 7));
     EXPECT_EQ(view_.modes.size(), 10u);
 
     // Without the per-key effect no user mode is touched.

@@ -1,5 +1,6 @@
 #include "ui/lighting_panel/lighting_panel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,6 +250,60 @@ void LightingPanel::refresh() {
     showToggle();
 }
 
+void LightingPanel::showColoursQuestion() {
+    const lighting::LightingState& state = lightingState();
+    const bool asked = state.panelOpen && state.effect == lighting::kPerKeyEffect &&
+                       state.effectList.offers(lighting::kPerKeyEffect) &&
+                       state.colourMemory.asksAboutColours();
+    if (!asked) {
+        if (question_ != nullptr) {
+            question_->hide();
+        }
+        return;
+    }
+    QWidget* toggle = host_->control(panel::kToggle);
+    if (question_ == nullptr) {
+        if (toggle == nullptr || toggle->parentWidget() == nullptr) {
+            return;
+        }
+        question_ = new ColoursQuestion(toggle->parentWidget());
+        question_->applyLanguage(GetLanguageIndex());
+        connect(question_, &ColoursQuestion::keepChosen, this,
+                [this] { answerColoursQuestion(false); });
+        connect(question_, &ColoursQuestion::sendChosen, this,
+                [this] { answerColoursQuestion(true); });
+    }
+    // Over the effect's controls, between the effect list and the colour
+    // fields: the keys are painted once the person has said whose colours
+    // count.
+    const LayoutValue top = host_->layout().buttonInfo("CONTROL_LightStatic");
+    const LayoutValue right = host_->layout().buttonInfo("CONTROL_umCombo");
+    const LayoutValue bottom = host_->layout().buttonInfo("COLOR_R");
+    const QRect area(QPoint(top.x, top.y - 4), QPoint(right.x + right.width - 1, bottom.y - 5));
+    question_->setGeometry(area.isValid() && area.width() > 40 && area.height() > 40
+                               ? area
+                               : QRect(top.position(), QSize(480, 140)));
+    question_->show();
+    question_->raise();
+}
+
+void LightingPanel::answerColoursQuestion(bool send) {
+    if (send) {
+        lighting::SendComputerColours();
+    } else {
+        lighting::KeepKeyboardColours();
+    }
+    if (question_ != nullptr) {
+        const bool hadFocus = question_->isAncestorOf(QApplication::focusWidget());
+        showColoursQuestion();
+        if (hadFocus && question_->isHidden()) {
+            if (QWidget* modes = host_->control(panel::kUserModeList)) {
+                modes->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    }
+}
+
 void LightingPanel::showEffect() {
     const lighting::LightingState& state = lightingState();
     const int code = state.effect;
@@ -260,6 +315,7 @@ void LightingPanel::showEffect() {
     } else {
         hideSwitchedControls();
     }
+    showColoursQuestion();
     if (code == shownEffect_) {
         return;
     }
@@ -298,6 +354,7 @@ void LightingPanel::close() {
     lighting::ClearKeyColours();
     host_->restoreKeyCaptions();
     hideSwitchedControls();
+    showColoursQuestion();
 }
 
 void LightingPanel::showToggle() {
@@ -418,6 +475,9 @@ void LightingPanel::applyLanguage(int languageIndex) {
         if (auto* control = controlAs<CSkinColorBtn>(button)) {
             control->enableOtherEntry(other);
         }
+    }
+    if (question_ != nullptr) {
+        question_->applyLanguage(languageIndex);
     }
     // The user modes' default names are shown in the language.
     if (lightingState().effectList.offers(lighting::kPerKeyEffect)) {

@@ -21,6 +21,7 @@
 #include "lighting/preview.h"
 #include "ui/controls/keyboard_layer.h"
 #include "ui/controls/png_button.h"
+#include "ui/lighting_panel/colours_question.h"
 #include "ui/lighting_panel/panel_host.h"
 
 namespace tavrinex::ui {
@@ -65,6 +66,10 @@ class LightingPanel : public QObject, public lighting::LightingView {
     KeyboardLayer* keyboardLayer() const { return layer_.data(); }
     // The labels' texts in language `languageIndex`.
     void applyLanguage(int languageIndex);
+    // The question about a keyboard whose colours this computer never
+    // wrote, while the panel is open on the per-key effect (null before it
+    // was first shown).
+    ColoursQuestion* coloursQuestion() const { return question_.data(); }
 
   signals:
     // The panel was shown open or closed (after opening, closing and each
@@ -118,6 +123,8 @@ class LightingPanel : public QObject, public lighting::LightingView {
     void showTool();
     void showEffect();
     void showColourFields();
+    void showColoursQuestion();
+    void answerColoursQuestion(bool send);
     lighting::Colour editedColour() const;
     void applyEditedColour(lighting::Colour colour);
 
@@ -143,7 +150,8 @@ class LightingPanel : public QObject, public lighting::LightingView {
     bool togglePicturesLoaded_ = false;
     std::array<QPointer<CPngButton>, lighting::kLightingButtonCount> keys_;
     lighting::PreviewFrame frame_;
-    QPointer<KeyboardLayer> layer_;  // a child of the keys' window
+    QPointer<KeyboardLayer> layer_;       // a child of the keys' window
+    QPointer<ColoursQuestion> question_;  // a child of the panel's window
     bool active_ = false;
     int shownEffect_ = -1;  // the effect whose controls and keys the panel shows
 };

@@ -62,6 +62,7 @@ void LightingPanel::onEffectSelected(int position) {
     if (isOpen()) {
         showControlsOf(shownEffect_);
     }
+    showColoursQuestion();
     showColourFields();  // the brush's or the effect's colour
 }
 

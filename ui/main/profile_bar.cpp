@@ -144,8 +144,10 @@ void ProfileBar::onProfileButton(int profile) {
     state.shownProfile = profile;
     lighting::LoadLighting();
     if (state.effectList.offers(lighting::kPerKeyEffect)) {
+        // Showing another profile sends nothing: each profile keeps its own
+        // colours on the keyboard.
         lighting::RefillUserModeList();
-        lighting::ApplyUserMode();
+        lighting::LoadUserMode();
     }
     host_.refreshLighting();
     if (state.panelOpen) {
