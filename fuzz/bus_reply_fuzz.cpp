@@ -183,8 +183,7 @@ void serve(int fd, Script& script) {
             break;  // the client went away
         }
         if (message != nullptr) {
-            if (sd_bus_message_get_type(message, nullptr) >= 0 &&
-                sd_bus_message_is_method_call(message, nullptr, nullptr)) {
+            if (sd_bus_message_is_method_call(message, nullptr, nullptr) > 0) {
                 open = answer(message, script);
                 if (script.commandCalled && open) {
                     sd_bus_flush(bus);
