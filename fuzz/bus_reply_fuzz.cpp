@@ -30,17 +30,12 @@
 #include <vector>
 
 #include "cli/bus_client.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_folder.h"
 
 namespace {
 
 using tavrinex::cli::BusReply;
-
-void check(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 int g_listener = -1;
 
@@ -49,10 +44,11 @@ void setUpOnce() {
     g_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    check(path.size() < sizeof address.sun_path);
+    FUZZ_CHECK(path.size() < sizeof address.sun_path);
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    check(::bind(g_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
-    check(::listen(g_listener, 4) == 0);
+    FUZZ_CHECK(::bind(g_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
+               0);
+    FUZZ_CHECK(::listen(g_listener, 4) == 0);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
 }
 
@@ -98,26 +94,26 @@ bool answer(sd_bus_message* call, Script& script) {
     }
     const std::string_view name = member;
     if (name == "Hello") {
-        check(sd_bus_reply_method_return(call, "s", ":1.7") >= 0);
+        FUZZ_CHECK(sd_bus_reply_method_return(call, "s", ":1.7") >= 0);
         return true;
     }
     if (name == "NameHasOwner") {
         const char* asked = nullptr;
-        check(sd_bus_message_read(call, "s", &asked) >= 0);
-        check(std::string_view(asked) == "org.tavrinex.Tavrinex");
+        FUZZ_CHECK(sd_bus_message_read(call, "s", &asked) >= 0);
+        FUZZ_CHECK(std::string_view(asked) == "org.tavrinex.Tavrinex");
         switch (script.ownerAnswer % 4) {
             case 0:
-                check(sd_bus_reply_method_return(call, "b", 1) >= 0);
+                FUZZ_CHECK(sd_bus_reply_method_return(call, "b", 1) >= 0);
                 break;
             case 1:
-                check(sd_bus_reply_method_return(call, "b", 0) >= 0);
+                FUZZ_CHECK(sd_bus_reply_method_return(call, "b", 0) >= 0);
                 break;
             case 2:
-                check(sd_bus_reply_method_errorf(call, "org.freedesktop.DBus.Error.Failed", "%s",
-                                                 script.err.c_str()) >= 0);
+                FUZZ_CHECK(sd_bus_reply_method_errorf(call, "org.freedesktop.DBus.Error.Failed",
+                                                      "%s", script.err.c_str()) >= 0);
                 break;
             default:
-                check(sd_bus_reply_method_return(call, "s", "yes") >= 0);
+                FUZZ_CHECK(sd_bus_reply_method_return(call, "s", "yes") >= 0);
                 break;
         }
         return true;
@@ -143,22 +139,23 @@ bool answer(sd_bus_message* call, Script& script) {
     const char* err = script.err.c_str();
     switch (script.commandAnswer % 7) {
         case 0:
-            check(sd_bus_reply_method_return(call, "iss", script.code, out, err) >= 0);
+            FUZZ_CHECK(sd_bus_reply_method_return(call, "iss", script.code, out, err) >= 0);
             break;
         case 1:
-            check(sd_bus_reply_method_return(call, "is", script.code, out) >= 0);
+            FUZZ_CHECK(sd_bus_reply_method_return(call, "is", script.code, out) >= 0);
             break;
         case 2:
-            check(sd_bus_reply_method_return(call, "sss", out, out, err) >= 0);
+            FUZZ_CHECK(sd_bus_reply_method_return(call, "sss", out, out, err) >= 0);
             break;
         case 3:
-            check(sd_bus_reply_method_return(call, "issi", script.code, out, err, 1) >= 0);
+            FUZZ_CHECK(sd_bus_reply_method_return(call, "issi", script.code, out, err, 1) >= 0);
             break;
         case 4:
-            check(sd_bus_reply_method_errorf(call, script.errorName.c_str(), "%s", err) >= 0);
+            FUZZ_CHECK(sd_bus_reply_method_errorf(call, script.errorName.c_str(), "%s", err) >= 0);
             break;
         case 5:
-            check(sd_bus_reply_method_errorf(call, kNoOwnerNames[script.code & 1], "%s", err) >= 0);
+            FUZZ_CHECK(
+                sd_bus_reply_method_errorf(call, kNoOwnerNames[script.code & 1], "%s", err) >= 0);
             break;
         default:
             return false;
@@ -168,12 +165,12 @@ bool answer(sd_bus_message* call, Script& script) {
 
 void serve(int fd, Script& script) {
     sd_bus* bus = nullptr;
-    check(sd_bus_new(&bus) >= 0);
+    FUZZ_CHECK(sd_bus_new(&bus) >= 0);
     sd_id128_t id;
-    check(sd_id128_randomize(&id) >= 0);
-    check(sd_bus_set_fd(bus, fd, fd) >= 0);
-    check(sd_bus_set_server(bus, 1, id) >= 0);
-    check(sd_bus_start(bus) >= 0);
+    FUZZ_CHECK(sd_id128_randomize(&id) >= 0);
+    FUZZ_CHECK(sd_bus_set_fd(bus, fd, fd) >= 0);
+    FUZZ_CHECK(sd_bus_set_server(bus, 1, id) >= 0);
+    FUZZ_CHECK(sd_bus_start(bus) >= 0);
     bool open = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (open && std::chrono::steady_clock::now() < deadline) {
@@ -237,38 +234,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::thread server([&] {
         const int fd = ::accept4(g_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        check(fd >= 0);
+        FUZZ_CHECK(fd >= 0);
         serve(fd, script);
     });
     const auto started = std::chrono::steady_clock::now();
     const BusReply reply = tavrinex::cli::callRunningProgram(script.words, script.json, 5);
     server.join();
-    check(std::chrono::steady_clock::now() - started < std::chrono::seconds(4));
-    check(reply.state != BusReply::State::NoAnswer);
+    FUZZ_CHECK(std::chrono::steady_clock::now() - started < std::chrono::seconds(4));
+    FUZZ_CHECK(reply.state != BusReply::State::NoAnswer);
 
     if (script.ownerAnswer % 4 != 0) {
-        check(reply.state == BusReply::State::NotRunning && !reply.detail.empty());
-        check(!script.commandCalled);
+        FUZZ_CHECK(reply.state == BusReply::State::NotRunning && !reply.detail.empty());
+        FUZZ_CHECK(!script.commandCalled);
         return 0;
     }
-    check(script.commandCalled);
-    check(script.calledWords == script.words);
-    check(script.calledJson == (script.json ? 1 : 0));
+    FUZZ_CHECK(script.commandCalled);
+    FUZZ_CHECK(script.calledWords == script.words);
+    FUZZ_CHECK(script.calledJson == (script.json ? 1 : 0));
     switch (script.commandAnswer % 7) {
         case 0:
-            check(reply.state == BusReply::State::Answered);
-            check(reply.code == script.code && reply.out == script.out && reply.err == script.err);
+            FUZZ_CHECK(reply.state == BusReply::State::Answered);
+            FUZZ_CHECK(reply.code == script.code && reply.out == script.out &&
+                       reply.err == script.err);
             break;
         case 5:
-            check(reply.state == BusReply::State::NotRunning && !reply.detail.empty());
+            FUZZ_CHECK(reply.state == BusReply::State::NotRunning && !reply.detail.empty());
             break;
         case 4:
-            check(reply.state == BusReply::State::Lost);
-            check(reply.detail == (script.err.empty() ? reply.detail : script.err));
-            check(!reply.detail.empty());
+            FUZZ_CHECK(reply.state == BusReply::State::Lost);
+            FUZZ_CHECK(reply.detail == (script.err.empty() ? reply.detail : script.err));
+            FUZZ_CHECK(!reply.detail.empty());
             break;
         default:
-            check(reply.state == BusReply::State::Lost && !reply.detail.empty());
+            FUZZ_CHECK(reply.state == BusReply::State::Lost && !reply.detail.empty());
             break;
     }
     return 0;

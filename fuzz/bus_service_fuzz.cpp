@@ -37,6 +37,7 @@
 #include "cli/commands.h"
 #include "device/device_events.h"
 #include "device/hidserv_binding.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_folder.h"
 #include "hidserv/hidserv_api.h"
 #include "hidserv/hidserv_virtual.h"
@@ -45,12 +46,6 @@
 namespace {
 
 using namespace tavrinex;
-
-void check(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 class Host final : public ui::BusServiceHost {
   public:
@@ -91,7 +86,7 @@ void setUpOnce() {
     library.RequestStatusGet = &::RequestStatusGet;
     library.RequestStatusSetFeature = &::RequestStatusSetFeature;
     device::bindHidServEntryPoints(library);
-    check(::Init(0) > 0);
+    FUZZ_CHECK(::Init(0) > 0);
     device::SubscribeControl();
 }
 
@@ -147,17 +142,17 @@ void command(ui::BusService& service, Host& host, const std::vector<std::string>
     QString out;
     QString err;
     service.Command(list, json, code, out, err);
-    check(knownExitCode(code));
-    check(code == cli::kExitOk || !err.trimmed().isEmpty());
-    check(terminalSafe(err.toStdString()));
+    FUZZ_CHECK(knownExitCode(code));
+    FUZZ_CHECK(code == cli::kExitOk || !err.trimmed().isEmpty());
+    FUZZ_CHECK(terminalSafe(err.toStdString()));
     if (host.busy) {
-        check(code == cli::kExitPending && err.contains(QLatin1String("a dialog is open")));
-        check(host.changes == 0);
+        FUZZ_CHECK(code == cli::kExitPending && err.contains(QLatin1String("a dialog is open")));
+        FUZZ_CHECK(host.changes == 0);
         return;
     }
-    check(host.changes == (cli::changesKeyboard(seen) && code != cli::kExitUsage ? 1 : 0));
+    FUZZ_CHECK(host.changes == (cli::changesKeyboard(seen) && code != cli::kExitUsage ? 1 : 0));
     if (json && code == cli::kExitOk && !out.trimmed().isEmpty()) {
-        check(!QJsonDocument::fromJson(out.toUtf8()).isNull());
+        FUZZ_CHECK(!QJsonDocument::fromJson(out.toUtf8()).isNull());
     }
 }
 
@@ -230,24 +225,24 @@ void typed(ui::BusService& service, Host& host, int method, int profile, std::ui
     (void)c;
     const ui::BusService::Refusal& refusal = service.lastRefusal();
     if (!refusal.name.isEmpty()) {
-        check(knownErrorName(refusal.name));
-        check(!refusal.text.trimmed().isEmpty());
-        check(!refusal.text.startsWith(QLatin1String("tavrinexctl: ")));
-        check(text.isEmpty());
+        FUZZ_CHECK(knownErrorName(refusal.name));
+        FUZZ_CHECK(!refusal.text.trimmed().isEmpty());
+        FUZZ_CHECK(!refusal.text.startsWith(QLatin1String("tavrinexctl: ")));
+        FUZZ_CHECK(text.isEmpty());
     } else {
-        check(!mustRefuse);
-        check(method != 2 || (number >= 0 && number <= 2));
+        FUZZ_CHECK(!mustRefuse);
+        FUZZ_CHECK(method != 2 || (number >= 0 && number <= 2));
     }
     if (host.busy) {
-        check(refusal.name == QLatin1String(cli::kBusErrorPendingChange));
+        FUZZ_CHECK(refusal.name == QLatin1String(cli::kBusErrorPendingChange));
     }
     if ((method == 12 || method == 13) && colour > 0xFFFFFF && !host.busy) {
-        check(refusal.name == QLatin1String(cli::kBusErrorUsage));
+        FUZZ_CHECK(refusal.name == QLatin1String(cli::kBusErrorUsage));
     }
     if ((method == 14 || method == 15) && !absoluteFile) {
-        check(refusal.name ==
-              QLatin1String(host.busy ? cli::kBusErrorPendingChange : cli::kBusErrorUsage));
-        check(host.changes == 0);
+        FUZZ_CHECK(refusal.name ==
+                   QLatin1String(host.busy ? cli::kBusErrorPendingChange : cli::kBusErrorUsage));
+        FUZZ_CHECK(host.changes == 0);
     }
 }
 
@@ -306,7 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Relative names were refused or written here; nothing else writes here.
     if (method != 0) {
-        check(emptyFolder(g_work));
+        FUZZ_CHECK(emptyFolder(g_work));
     }
     clearFolder(g_work);
     clearFolder(g_files);

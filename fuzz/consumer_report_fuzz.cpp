@@ -21,18 +21,13 @@
 #include "device/attach_worker.h"
 #include "device/consumer_codes.h"
 #include "device/device_events.h"
+#include "fuzz/fuzz_check.h"
 #include "hidserv/subscriptions.h"
 #include "hidserv/virtual_keyboard.h"
 
 namespace {
 
 using namespace tavrinex;
-
-void check(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 constexpr int kConnectionIcon = device::kIconKeyboard;
 
@@ -139,13 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
         }
-        check(std::chrono::steady_clock::now() < deadline);
+        FUZZ_CHECK(std::chrono::steady_clock::now() < deadline);
         std::this_thread::yield();
     }
     rig.codes.waitIdle();
 
     const std::lock_guard lock(rig.seen.mutex);
-    check(rig.seen.codes == sent);
+    FUZZ_CHECK(rig.seen.codes == sent);
     int bank = bankBefore;
     std::vector<int> banks;
     std::vector<int> icons;
@@ -162,10 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             icons.push_back(kConnectionIcon);
         }
     }
-    check(rig.seen.banks == banks);
-    check(rig.seen.bankLeds == static_cast<int>(banks.size()));
-    check(appShared().ledPayload.bank() == bank);
-    check(rig.seen.reloads == reloads);
-    check(rig.seen.icons == icons);
+    FUZZ_CHECK(rig.seen.banks == banks);
+    FUZZ_CHECK(rig.seen.bankLeds == static_cast<int>(banks.size()));
+    FUZZ_CHECK(appShared().ledPayload.bank() == bank);
+    FUZZ_CHECK(rig.seen.reloads == reloads);
+    FUZZ_CHECK(rig.seen.icons == icons);
     return 0;
 }

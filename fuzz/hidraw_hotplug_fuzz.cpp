@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "hidserv/hidraw_backend.h"
 #include "hidserv/hidraw_sysfs.h"
 #include "hidserv/virtual_keyboard.h"
@@ -39,12 +40,6 @@
 namespace {
 
 using namespace tavrinex::hidserv;
-
-void check(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 constexpr Collection kCollections[] = {kControlCollection,
                                        kConsumerCollection,
@@ -194,13 +189,13 @@ class Monitor final : public HidrawMonitor {
 void checkState(Script& script, std::size_t e) {
     const Expected& expected = script.expected[e];
     for (std::size_t c = 0; c < std::size(kCollections); ++c) {
-        check(script.backend->deviceCount(kCollections[c]) == expected.counts[c]);
+        FUZZ_CHECK(script.backend->deviceCount(kCollections[c]) == expected.counts[c]);
     }
     std::string node;
-    check(script.backend->accessProblem(node) == expected.refusedError);
-    check(node == expected.refusedPath);
-    check(script.sink->accessNews == expected.accessNews);
-    check(script.sink->deviceNews == expected.deviceNews);
+    FUZZ_CHECK(script.backend->accessProblem(node) == expected.refusedError);
+    FUZZ_CHECK(node == expected.refusedPath);
+    FUZZ_CHECK(script.sink->accessNews == expected.accessNews);
+    FUZZ_CHECK(script.sink->deviceNews == expected.deviceNews);
 }
 
 class System final : public HidrawSystem {
@@ -211,11 +206,11 @@ class System final : public HidrawSystem {
     }
     std::vector<HidrawNodeInfo> enumerate(std::uint16_t vendorId,
                                           std::uint16_t productId) override {
-        check(vendorId == kKeyboardVendorId && productId == kKeyboardProductId);
+        FUZZ_CHECK(vendorId == kKeyboardVendorId && productId == kKeyboardProductId);
         std::lock_guard lock(script_.mutex);
         // The start's look, then one for each event.
         const std::size_t e = script_.enumerations;
-        check(e < script_.events.size());
+        FUZZ_CHECK(e < script_.events.size());
         if (e > 0) {
             checkState(script_, e - 1);
         }
@@ -291,8 +286,8 @@ void checkName(const std::string& path) {
     bool wellFormed =
         path.starts_with("/dev/hidraw") && path.size() > 11 && path.size() <= 20 &&
         std::all_of(path.begin() + 11, path.end(), [](char c) { return c >= '0' && c <= '9'; });
-    check(name.empty() != wellFormed);
-    check(name.empty() || "/dev/" + name == path);
+    FUZZ_CHECK(name.empty() != wellFormed);
+    FUZZ_CHECK(name.empty() || "/dev/" + name == path);
 }
 
 }  // namespace
@@ -319,13 +314,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         makeHidrawBackend(std::make_unique<System>(script), HidrawOptions{1});
     script.backend = backend.get();
     script.sink = &sink;
-    check(backend->start(sink));
+    FUZZ_CHECK(backend->start(sink));
     for (std::size_t e = 1; e < script.events.size(); ++e) {
         const char event = 1;
-        check(::write(script.pipe[1], &event, 1) == 1);
+        FUZZ_CHECK(::write(script.pipe[1], &event, 1) == 1);
         std::unique_lock lock(script.mutex);
-        check(script.enumerated.wait_for(lock, std::chrono::seconds(10),
-                                         [&] { return script.enumerations > e; }));
+        FUZZ_CHECK(script.enumerated.wait_for(lock, std::chrono::seconds(10),
+                                              [&] { return script.enumerations > e; }));
     }
     backend->stop();
     ::close(script.pipe[0]);

@@ -20,18 +20,13 @@
 #include <span>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/mask_rectangles.h"
 #include "ui/controls/skin_pixels.h"
 
 namespace {
 
 using namespace tavrinex;
-
-void check(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 void putHash(std::vector<std::uint8_t>& file, std::uint64_t hash) {
     if (file.size() >= 20) {
@@ -49,16 +44,16 @@ void rectangles(std::vector<std::uint8_t> file) {
     if (!shape) {
         return;
     }
-    check(platform::encodeMaskShape(*shape, hash) == file);
-    check(!platform::decodeMaskShape(file, hash + 1));
+    FUZZ_CHECK(platform::encodeMaskShape(*shape, hash) == file);
+    FUZZ_CHECK(!platform::decodeMaskShape(file, hash + 1));
     const platform::MaskRect* last = nullptr;
     for (const platform::MaskRect& r : shape->rects) {
-        check(r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0);
-        check(static_cast<std::uint32_t>(r.x + r.width) <= shape->width);
-        check(static_cast<std::uint32_t>(r.y + r.height) <= shape->height);
+        FUZZ_CHECK(r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0);
+        FUZZ_CHECK(static_cast<std::uint32_t>(r.x + r.width) <= shape->width);
+        FUZZ_CHECK(static_cast<std::uint32_t>(r.y + r.height) <= shape->height);
         if (last != nullptr) {
             const bool sameBand = r.y == last->y && r.height == last->height;
-            check(sameBand ? r.x > last->x + last->width : r.y >= last->y + last->height);
+            FUZZ_CHECK(sameBand ? r.x > last->x + last->width : r.y >= last->y + last->height);
         }
         last = &r;
     }
@@ -80,12 +75,12 @@ void pixels(std::vector<std::uint8_t> file) {
     std::uint32_t height = 0;
     std::memcpy(&width, file.data() + 4, 4);
     std::memcpy(&height, file.data() + 8, 4);
-    check(static_cast<std::uint32_t>(image.width()) == width &&
-          static_cast<std::uint32_t>(image.height()) == height);
-    check(ui::decodeSkinPixels(bytes, other).isNull());
+    FUZZ_CHECK(static_cast<std::uint32_t>(image.width()) == width &&
+               static_cast<std::uint32_t>(image.height()) == height);
+    FUZZ_CHECK(ui::decodeSkinPixels(bytes, other).isNull());
     // Small pictures only: packing a large one again would slow the run.
     if (std::uint64_t(width) * height <= 64 * 64) {
-        check(ui::decodeSkinPixels(ui::encodeSkinPixels(image, picture), picture) == image);
+        FUZZ_CHECK(ui::decodeSkinPixels(ui::encodeSkinPixels(image, picture), picture) == image);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/system_language.h"
 
 namespace {
@@ -24,12 +25,6 @@ using tavrinex::platform::languageIdFromLocale;
 
 constexpr std::uint16_t kEnglish = 0x0409;
 constexpr const char* kVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-
-void check(bool holds) {
-    if (!holds) {
-        std::abort();
-    }
-}
 
 std::vector<std::string_view> entries(std::string_view list) {
     std::vector<std::string_view> found;
@@ -66,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const std::string& value : values) {
         const std::uint16_t id = languageIdFromLocale(value);
-        check(id != 0 && (id & 0x3FF) != 0);
-        check(languageIdFromLocale(value + ".UTF-8") == id);
-        check(languageIdFromLocale(value + "@euro") == id);
+        FUZZ_CHECK(id != 0 && (id & 0x3FF) != 0);
+        FUZZ_CHECK(languageIdFromLocale(value + ".UTF-8") == id);
+        FUZZ_CHECK(languageIdFromLocale(value + "@euro") == id);
     }
 
     const std::vector<std::uint16_t> ids = desktopLanguageIds();
-    check(!ids.empty());
+    FUZZ_CHECK(!ids.empty());
     // The last entry: the first locale variable that is set and not empty.
     std::uint16_t locale = kEnglish;
     for (int i = 1; i < 4; ++i) {
@@ -81,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
-    check(ids.back() == locale);
+    FUZZ_CHECK(ids.back() == locale);
     // The others: LANGUAGE's known entries, in order. An entry that gives
     // anything but English is known; English may be known ("en", "C") or
     // not, so it may be there or missing.
@@ -95,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (next + 1 < ids.size() && ids[next] == id) {
                 ++next;
             } else {
-                check(id == kEnglish);
+                FUZZ_CHECK(id == kEnglish);
             }
         }
     }
-    check(next + 1 == ids.size());
+    FUZZ_CHECK(next + 1 == ids.size());
     return 0;
 }
