@@ -125,8 +125,9 @@ bool answer(sd_bus_message* call, Script& script) {
     script.commandCalled = true;
     char** words = nullptr;
     int json = 0;
-    if (sd_bus_message_read_strv(call, &words) >= 0 && words != nullptr) {
-        for (char** word = words; *word != nullptr; ++word) {
+    // An empty array reads as no list at all.
+    if (sd_bus_message_read_strv(call, &words) >= 0) {
+        for (char** word = words; word != nullptr && *word != nullptr; ++word) {
             script.calledWords.emplace_back(*word);
             std::free(*word);
         }

@@ -65,16 +65,16 @@ class Window final : public device::ConsumerWindow {
     Seen& seen_;
 };
 
-// The main window's receiver: codes to the handling, counted as they come.
+// The main window's receiver: codes to the handling.
 class Receiver final : public device::DeviceNotifications {
   public:
     Receiver(Seen& seen, device::ConsumerCodes& codes) : seen_(seen), codes_(codes) {}
     void consumerCode(std::uint16_t code) override {
-        {
-            const std::lock_guard lock(seen_.mutex);
-            seen_.codes.push_back(code);
-        }
         codes_.handle(code);
+        // Counted once handled: a code seen has had all its effect but the
+        // tray icon's, which waitIdle waits for.
+        const std::lock_guard lock(seen_.mutex);
+        seen_.codes.push_back(code);
     }
     void deviceCountChanged(std::uint32_t) override {}
 
