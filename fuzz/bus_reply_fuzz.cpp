@@ -2,8 +2,8 @@
 // bus and the running program give. A bus is played in this process (a
 // socket named by DBUS_SESSION_BUS_ADDRESS, served by sd-bus on a thread):
 // the call carries exactly the command's words and --json; only an answer
-// of the form (iss) counts as the program's result, and then as it was
-// sent; no name owner, or a bus that does not answer that question, means
+// that starts with (iss) counts as the program's result, and then as it
+// was sent; no name owner, or a bus that does not answer that question, means
 // the program is not running; an error reply or a connection closed is a
 // lost call with the reason; nothing here takes the time-out.
 //
@@ -254,6 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(script.calledJson == (script.json ? 1 : 0));
     switch (script.commandAnswer % 7) {
         case 0:
+        case 3:  // a value after the three is left unread
             FUZZ_CHECK(reply.state == BusReply::State::Answered);
             FUZZ_CHECK(reply.code == script.code && reply.out == script.out &&
                        reply.err == script.err);
