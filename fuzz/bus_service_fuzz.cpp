@@ -16,8 +16,8 @@
 // profile (signed); bytes 3-6 a colour (little-endian); then the strings
 // (Command's words, or the typed method's texts) apart by NUL bytes. Inputs
 // whose words hold a '/' are skipped (a file outside this run's folder could
-// be written); an absolute path for Backup or Restore is put into that
-// folder.
+// be written); the files backup and restore name, and an absolute path for
+// Backup or Restore, are put into that folder.
 #include <unistd.h>
 
 #include <QJsonDocument>
@@ -55,8 +55,8 @@ class Host final : public ui::BusServiceHost {
     int changes = 0;
 };
 
-std::filesystem::path g_work;   // the working folder: relative names land here
-std::filesystem::path g_files;  // where absolute names are put
+std::filesystem::path g_work;   // where the commands' files are put
+std::filesystem::path g_files;  // where the typed methods' absolute names are put
 
 void setUpOnce() {
     const std::filesystem::path& folder = fuzzing::fuzzFolder();
@@ -64,9 +64,6 @@ void setUpOnce() {
     g_files = folder / "files";
     std::filesystem::create_directories(g_work);
     std::filesystem::create_directories(g_files);
-    if (::chdir(g_work.c_str()) != 0) {
-        std::abort();
-    }
     ::setenv("HIDSERV_BACKEND", "virtual", 1);
     ::setenv("HIDSERV_VIRTUAL_STATE", (folder / "keyboard.state").c_str(), 1);
     ::setenv("HIDSERV_VIRTUAL_LATENCY_US", "0", 1);
@@ -129,9 +126,12 @@ bool terminalSafe(const std::string& text) {
 
 void command(ui::BusService& service, Host& host, const std::vector<std::string>& words,
              bool json) {
+    // A file a command names goes to this run's folder.
+    const bool namesFile = !words.empty() && (words[0] == "backup" || words[0] == "restore");
     QStringList list;
-    for (const std::string& word : words) {
-        list << QString::fromStdString(word);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const bool file = namesFile && i > 0 && !words[i].starts_with('-');
+        list << QString::fromStdString(file ? (g_work / words[i]).string() : words[i]);
     }
     // What the bus hands over is UTF-16: what the command sees.
     std::vector<std::string> seen;
@@ -167,6 +167,12 @@ void typed(ui::BusService& service, Host& host, int method, int profile, std::ui
     const QString file =
         a.startsWith(u'/') ? QString::fromStdString((g_files / texts[0].substr(1)).string()) : a;
     const bool absoluteFile = file.startsWith(u'/');
+    // A name that is not absolute would be taken from the working folder
+    // (this run's, the fuzzer's): it must be refused before it is used.
+    const bool relativeFile = (method == 14 || method == 15) && !absoluteFile;
+    if (relativeFile && (texts[0].empty() || std::filesystem::exists(texts[0]))) {
+        return;
+    }
     QString text;
     int number = -7;
     bool mustRefuse = host.busy;
@@ -239,7 +245,10 @@ void typed(ui::BusService& service, Host& host, int method, int profile, std::ui
     if ((method == 12 || method == 13) && colour > 0xFFFFFF && !host.busy) {
         FUZZ_CHECK(refusal.name == QLatin1String(cli::kBusErrorUsage));
     }
-    if ((method == 14 || method == 15) && !absoluteFile) {
+    if (relativeFile) {
+        const bool written = std::filesystem::exists(texts[0]);
+        std::filesystem::remove(texts[0]);
+        FUZZ_CHECK(!written);
         FUZZ_CHECK(refusal.name ==
                    QLatin1String(host.busy ? cli::kBusErrorPendingChange : cli::kBusErrorUsage));
         FUZZ_CHECK(host.changes == 0);
@@ -299,7 +308,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      data[5] << 16 | static_cast<std::uint32_t>(data[6]) << 24;
         typed(service, host, method, profile, colour, strings);
     }
-    // Relative names were refused or written here; nothing else writes here.
+    // Only the commands' files are written here.
     if (method != 0) {
         FUZZ_CHECK(emptyFolder(g_work));
     }

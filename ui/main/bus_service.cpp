@@ -6,7 +6,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QDir>
 
 #include <cstdio>
 #include <thread>
@@ -212,7 +211,9 @@ QString BusService::typedCall(std::vector<std::string> words, bool json) {
 }
 
 bool BusService::absolutePath(const QString& file) {
-    if (QDir::isAbsolutePath(file)) {
+    // A path from the root: QDir::isAbsolutePath also takes a Qt resource
+    // name (":name"), which names a file in the program's working folder.
+    if (file.startsWith(u'/')) {
         return true;
     }
     refuse(cli::kBusErrorUsage,
