@@ -239,7 +239,10 @@ void typed(ui::BusService& service, Host& host, int method, int profile, std::ui
         FUZZ_CHECK(!mustRefuse);
         FUZZ_CHECK(method != 2 || (number >= 0 && number <= 2));
     }
-    if (host.busy) {
+    // A busy window refuses every call the arguments of which are not
+    // refused on their own first.
+    const bool badArguments = relativeFile || (method == 10 && a == QLatin1String("show"));
+    if (host.busy && !badArguments) {
         FUZZ_CHECK(refusal.name == QLatin1String(cli::kBusErrorPendingChange));
     }
     if ((method == 12 || method == 13) && colour > 0xFFFFFF && !host.busy) {
@@ -249,8 +252,7 @@ void typed(ui::BusService& service, Host& host, int method, int profile, std::ui
         const bool written = std::filesystem::exists(texts[0]);
         std::filesystem::remove(texts[0]);
         FUZZ_CHECK(!written);
-        FUZZ_CHECK(refusal.name ==
-                   QLatin1String(host.busy ? cli::kBusErrorPendingChange : cli::kBusErrorUsage));
+        FUZZ_CHECK(refusal.name == QLatin1String(cli::kBusErrorUsage));
         FUZZ_CHECK(host.changes == 0);
     }
 }
