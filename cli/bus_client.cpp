@@ -30,8 +30,12 @@ class BusError {
     BusError& operator=(const BusError&) = delete;
     sd_bus_error* get() { return &error_; }
     std::string text(int result) const {
-        if (error_.message != nullptr) {
+        // An error reply may carry no message: its name is the reason then.
+        if (error_.message != nullptr && error_.message[0] != '\0') {
             return error_.message;
+        }
+        if (error_.name != nullptr && error_.name[0] != '\0') {
+            return error_.name;
         }
         return std::strerror(-result);
     }

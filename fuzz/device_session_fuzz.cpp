@@ -9,8 +9,6 @@
 // the next 56 bytes as payload; 1 sends the next 64 bytes as they are;
 // 2 sends nothing; 3 echoes another offset. When the input is used up the
 // keyboard is gone.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -27,6 +25,7 @@
 #include "device/command_set.h"
 #include "device/hidserv_binding.h"
 #include "device/transport.h"
+#include "fuzz/fuzz_folder.h"
 #include "lighting/lighting_device.h"
 #include "lighting/lighting_state.h"
 #include "model/config_image.h"
@@ -111,11 +110,8 @@ void setUpOnce() {
     device::bindHidServEntryPoints(library);
     device::setTransportTimings({std::chrono::milliseconds(0), std::chrono::milliseconds(0),
                                  std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
-    char folder[] = "/dev/shm/tavrinex-session-fuzz-XXXXXX";
-    if (::mkdtemp(folder) == nullptr) {
-        std::abort();
-    }
-    appPaths().perUserFolder = folder;
+    // Removed at exit (scripts/fuzz puts the temporary folder in memory).
+    appPaths().perUserFolder = fuzzing::fuzzFolder();
     g_builtInDefaults = model::defaultKeyTable();
     model::modelUi().keyButtons = &g_marks;
 }

@@ -6,6 +6,7 @@
 // web address that no browser can open is told in a message.
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -99,7 +100,9 @@ class DialogMannersX11Test : public QObject, private tavrinex::testing::MainWind
 
     void enterInAboutPressesOk() {
         window_->showAbout();
-        CAboutDlg* about = nullptr;
+        // The dialog deletes itself when it closes: held by a QPointer, so
+        // that its end reads as null rather than as freed memory.
+        QPointer<CAboutDlg> about;
         const auto shownAbout = [&] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (auto* found = qobject_cast<CAboutDlg*>(top); found && found->isVisible()) {
@@ -114,7 +117,7 @@ class DialogMannersX11Test : public QObject, private tavrinex::testing::MainWind
         QTRY_VERIFY((about->activateWindow(), about->isActiveWindow()));
         QVERIFY(!about->windowTitle().isEmpty());
         QVERIFY(typeKey("Return"));
-        QTRY_VERIFY(!about->isVisible());
+        QTRY_VERIFY(about.isNull() || !about->isVisible());
         QVERIFY(prompts_->shown().empty());  // no browser was asked for
     }
 

@@ -6,7 +6,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QDir>
 
 #include <cstdio>
 #include <thread>
@@ -129,9 +128,16 @@ bool BusService::callerAllowed() {
     if (uid.isValid() && uid.value() == ::getuid()) {
         return true;
     }
-    sendErrorReply(QString::fromLatin1(cli::kBusErrorAccessDenied),
-                   QStringLiteral("only the user running Tavrinex may configure its keyboard"));
+    refuse(cli::kBusErrorAccessDenied,
+           QStringLiteral("only the user running Tavrinex may configure its keyboard"));
     return false;
+}
+
+void BusService::refuse(const char* name, const QString& text) {
+    lastRefusal_ = {QString::fromLatin1(name), text};
+    if (calledFromDBus()) {
+        sendErrorReply(lastRefusal_.name, text);
+    }
 }
 
 BusService::Result BusService::execute(const std::vector<std::string>& words, bool json) {
@@ -198,19 +204,21 @@ QString BusService::typedCall(std::vector<std::string> words, bool json) {
     }
     const Result result = execute(words, json);
     if (result.code != cli::kExitOk) {
-        sendErrorReply(QString::fromLatin1(errorName(result.code)), errorText(result.err));
+        refuse(errorName(result.code), errorText(result.err));
         return {};
     }
     return QString::fromStdString(result.out);
 }
 
 bool BusService::absolutePath(const QString& file) {
-    if (QDir::isAbsolutePath(file)) {
+    // A path from the root: QDir::isAbsolutePath also takes a Qt resource
+    // name (":name"), which names a file in the program's working folder.
+    if (file.startsWith(u'/')) {
         return true;
     }
-    sendErrorReply(QString::fromLatin1(cli::kBusErrorUsage),
-                   QStringLiteral("the file is named by an absolute path: the program does not "
-                                  "share the caller's working folder"));
+    refuse(cli::kBusErrorUsage,
+           QStringLiteral("the file is named by an absolute path: the program does not "
+                          "share the caller's working folder"));
     return false;
 }
 
@@ -254,8 +262,8 @@ void BusService::GetLighting(int profile, QString& lighting) {
 
 void BusService::SetLighting(int profile, const QString& setting, const QString& value) {
     if (setting == QLatin1String("show")) {
-        sendErrorReply(QString::fromLatin1(cli::kBusErrorUsage),
-                       QStringLiteral("SetLighting changes a setting; GetLighting reads them"));
+        refuse(cli::kBusErrorUsage,
+               QStringLiteral("SetLighting changes a setting; GetLighting reads them"));
         return;
     }
     std::vector<std::string> words{"lighting", setting.toStdString()};

@@ -38,6 +38,16 @@ class BusService : public QObject, protected QDBusContext {
     // Runs one command's words as tavrinexctl would, on this program's link.
     Result execute(const std::vector<std::string>& words, bool json);
 
+    // A call refused or failed: the bus error's name and message. A call
+    // from the bus gets it as its error reply; a caller in this process
+    // (there is no message to answer) finds the last one here.
+    struct Refusal {
+        QString name;
+        QString text;
+    };
+    const Refusal& lastRefusal() const { return lastRefusal_; }
+    void clearRefusal() { lastRefusal_ = {}; }
+
   public slots:
     // The interface (each slot is a method on the bus; reference
     // parameters are its answers).
@@ -68,8 +78,10 @@ class BusService : public QObject, protected QDBusContext {
     // Runs a typed call: its output on success, a bus error otherwise.
     QString typedCall(std::vector<std::string> words, bool json);
     bool absolutePath(const QString& file);
+    void refuse(const char* name, const QString& text);
 
     BusServiceHost& host_;
+    Refusal lastRefusal_;
     bool published_ = false;
 };
 
