@@ -67,7 +67,6 @@ class BusService : public QObject, protected QDBusContext {
     bool callerAllowed();
     // Runs a typed call: its output on success, a bus error otherwise.
     QString typedCall(std::vector<std::string> words, bool json);
-    bool absolutePath(const QString& file);
 
     BusServiceHost& host_;
     bool published_ = false;
