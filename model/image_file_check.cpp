@@ -29,6 +29,7 @@ constexpr std::uint32_t kMaxMacroReference = 256;
 // A keyboard's special function byte; 0–10 are the named ones.
 constexpr std::uint32_t kMaxFunctionIndex = 255;
 constexpr std::uint32_t kMediaFunctions = 18;
+constexpr KeyCode kGKeyActionBase = 0x1FF;
 
 std::string hex(std::uint64_t value) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -192,7 +193,8 @@ std::string macroProblem(std::span<const std::uint8_t, kMacroRecordSize> macro,
 }  // namespace
 
 bool isKnownKeyCodeOrNone(KeyCode code) {
-    if (code == 0) {
+    // 0x1FF + n: what a keyboard's G-key entry n reads as (G1–G18 at 1–18).
+    if (code == 0 || (code >= kGKeyActionBase && code <= kGKeyActionBase + 0xFF)) {
         return true;
     }
     const KeySlot slot = slotFromKeyCode(code);

@@ -57,7 +57,8 @@ std::string imageBodyProblem(std::span<const std::uint8_t> bytes);
 // One line for the command line: "FILE is truncated: …".
 std::string describeImageFileProblem(const ImageFileRead& read, const std::filesystem::path& file);
 
-// Whether `code` is 0 (no key) or a key code the key tables know.
+// Whether `code` is 0 (no key), a key code the key tables know, or one that
+// a keyboard's G-key entry reads as.
 bool isKnownKeyCodeOrNone(KeyCode code);
 
 }  // namespace tavrinex::model

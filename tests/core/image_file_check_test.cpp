@@ -241,7 +241,7 @@ TEST_F(ImageFileCheck, EverySingleFieldOutsideItsRangeIsRefused) {
              putU16(b, record(5), 2);
              putU32(b, record(5) + 4, 0x0FFF);
          },
-         "key code 0x0FFF"},
+         "key code 0xFFF"},
         {"remap above 16 bits",
          [&](Bytes& b) {
              putU16(b, record(5), 2);
