@@ -289,6 +289,7 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "EXTRA_PROFILE_SPACE_TIGHT", TextArgument::None},
     {TextSection::Text, "PROFILE_FORMAT_ERROR", TextArgument::String},
     {TextSection::Text, "MAIN_PROMPT_INPORT", TextArgument::None},
+    {TextSection::Text, "PROFILE_FILE_TRUNCATED", TextArgument::String},
     {TextSection::Text, "CONFIG_WRITE_FAILED", TextArgument::String},
     {TextSection::Text, "LIGHTING_WRITE_FAILED", TextArgument::None},
     {TextSection::Text, "CONFIG_STEP_BEGIN", TextArgument::None},

@@ -16,4 +16,10 @@ inline constexpr char kBusErrorNoAccess[] = "org.tavrinex.Tavrinex1.Error.NoAcce
 inline constexpr char kBusErrorPendingChange[] = "org.tavrinex.Tavrinex1.Error.PendingChange";
 inline constexpr char kBusErrorAccessDenied[] = "org.freedesktop.DBus.Error.AccessDenied";
 
+// Why a file named by a relative path is refused for a caller on the bus,
+// whichever way it asked (Backup, Restore or Command).
+inline constexpr char kBusRelativePathText[] =
+    "the file is named by an absolute path: the program does not share the caller's working "
+    "folder";
+
 }  // namespace tavrinex::cli

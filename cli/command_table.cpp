@@ -5,6 +5,8 @@
 #include "cli/command_output.h"
 #include "cli/commands.h"
 #include "cli/terminal_text.h"
+#include "platform/ini_cache.h"
+#include "platform/text_format.h"
 
 namespace tavrinex::cli {
 
@@ -66,12 +68,20 @@ int runCommand(const std::vector<std::string>& words, const Invocation& settings
     const Command* command = words.empty() ? nullptr : findCommand(words[0]);
     if (command == nullptr) {
         printErr("tavrinexctl: unknown command \"" +
-                 terminalSafe(words.empty() ? std::string() : words[0]) + "\"\n");
+                 terminalSafe(platform::cutForMessage(words.empty() ? std::string() : words[0])) +
+                 "\"\n");
         return kExitUsage;
     }
     Invocation invocation = settings;
     invocation.args.assign(words.begin() + 1, words.end());
-    return command->run(invocation);
+    const int code = command->run(invocation);
+    // A settings file too large to be ours was ignored: the person hears of it.
+    for (const std::filesystem::path& file : platform::oversizedIniFiles()) {
+        printErr("tavrinexctl: " + terminalSafe(platform::cutForMessage(file.string())) +
+                 " is larger than " + std::to_string(platform::kMaxIniFile / 1024) +
+                 " KiB, so it was not read and its settings were not used\n");
+    }
+    return code;
 }
 
 bool changesKeyboard(const std::vector<std::string>& words) {

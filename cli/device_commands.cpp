@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/app_shared.h"
+#include "cli/bus_names.h"
 #include "cli/cli_values.h"
 #include "cli/command_output.h"
 #include "cli/commands.h"
@@ -13,6 +14,7 @@
 #include "model/config_image.h"
 #include "model/configuration_io.h"
 #include "model/image_file.h"
+#include "model/image_file_check.h"
 #include "platform/file_target.h"
 
 namespace tavrinex::cli {
@@ -139,6 +141,9 @@ int runBackup(const Invocation& invocation) {
         return usageFailure("backup takes the name of the file to write");
     }
     const std::filesystem::path file = invocation.args[0];
+    if (invocation.resident && !file.is_absolute()) {
+        return usageFailure(kBusRelativePathText);
+    }
     // Only a regular file or a new name is written: a FIFO, a device node,
     // a folder or a symbolic link would be replaced by the new file.
     if (const platform::FileCheck target = platform::checkReplaceableFile(file); !target.ok()) {
@@ -166,15 +171,20 @@ int runRestore(const Invocation& invocation) {
         return usageFailure("restore takes the name of a profile file");
     }
     const std::filesystem::path file = invocation.args[0];
+    if (invocation.resident && !file.is_absolute()) {
+        return usageFailure(kBusRelativePathText);
+    }
     // The file is checked before the keyboard is touched: it must be a
     // regular file (opened without waiting, so a FIFO cannot hold the tool).
     if (const platform::FileCheck source = platform::checkReadableFile(file); !source.ok()) {
         return usageFailure(platform::describeFileProblem(source, file, false));
     }
-    const int valid = model::ValidateImageFile(file);
-    if (valid <= 0) {
-        return usageFailure(valid == -2 ? "cannot read " + file.string()
-                                        : file.string() + " is not a valid profile file");
+    // Read and checked whole before the keyboard is touched: a damaged,
+    // cut or overlong file is bad input, and what was checked is what is
+    // loaded.
+    model::ImageFileRead read = model::readImageFile(file);
+    if (!read.ok()) {
+        return usageFailure(model::describeImageFileProblem(read, file));
     }
     KeyboardSession session;
     if (const int code = openKeyboard(invocation, session, OpenReads::SettingsAndFactoryTable);
@@ -184,8 +194,8 @@ int runRestore(const Invocation& invocation) {
     {
         const model::LockedImage held = model::workingImage();
         model::DiscardWorkingImage();
-        if (model::LoadImageFile(file) != 1) {
-            return usageFailure("cannot read " + file.string());
+        if (model::loadImageBytes(read.bytes, *held) != 1) {
+            return usageFailure(file.string() + " could not be loaded");
         }
     }
     return writeWorkingImageToKeyboard();

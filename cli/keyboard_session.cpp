@@ -25,6 +25,7 @@
 #include "platform/key_store.h"
 #include "platform/paths.h"
 #include "platform/stale_files.h"
+#include "platform/text_format.h"
 
 namespace tavrinex::cli {
 
@@ -67,11 +68,14 @@ int keyboardFailure(const std::string& what, int result) {
     // "no keyboard" (0) also covers a failed wait, and callers pass 0 for
     // failures of whole sequences.
     if (device::AttachedKeyboardCount() <= 0) {
-        printErr("tavrinexctl: " + terminalSafe(what) + ": the keyboard was disconnected\n");
+        printErr(
+            "tavrinexctl: " + terminalSafe(platform::cutForMessage(what, platform::kMessageLimit)) +
+            ": the keyboard was disconnected\n");
         return kExitNoKeyboard;
     }
-    printErr("tavrinexctl: " + terminalSafe(what) +
-             ": the keyboard refused or did not answer (result " + std::to_string(result) + ")\n");
+    printErr(
+        "tavrinexctl: " + terminalSafe(platform::cutForMessage(what, platform::kMessageLimit)) +
+        ": the keyboard refused or did not answer (result " + std::to_string(result) + ")\n");
     return kExitKeyboard;
 }
 
@@ -90,7 +94,8 @@ int configurationFailure(const model::ConfigurationOutcome& outcome) {
 }
 
 int usageFailure(const std::string& message) {
-    printErr("tavrinexctl: " + terminalSafe(message) + "\n");
+    printErr("tavrinexctl: " +
+             terminalSafe(platform::cutForMessage(message, platform::kMessageLimit)) + "\n");
     return kExitUsage;
 }
 

@@ -16,6 +16,7 @@
 #include "cli/keyboard_session.h"
 #include "cli/terminal_text.h"
 #include "platform/diagnostics.h"
+#include "platform/text_format.h"
 
 namespace tavrinex::cli {
 namespace {
@@ -108,7 +109,9 @@ std::optional<int> readCommandLine(int argc, char** argv, CommandLine& line) {
         if (error.get_exit_code() == 0) {
             return app.exit(error);  // --help, --version
         }
-        printErr("tavrinexctl: " + terminalSafe(error.what()) + "\n" + kUsage);
+        printErr("tavrinexctl: " +
+                 terminalSafe(platform::cutForMessage(error.what(), platform::kMessageLimit)) +
+                 "\n" + kUsage);
         return kExitUsage;
     }
     const CLI::App* chosen = app.get_subcommands().front();

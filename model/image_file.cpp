@@ -1,14 +1,11 @@
 #include "model/image_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "app/app_paths.h"
 #include "app/language_texts.h"
 #include "model/config_image.h"
+#include "model/image_file_check.h"
 #include "model/little_endian.h"
 #include "model/model_ui.h"
 #include "platform/atomic_file.h"
@@ -126,8 +123,10 @@ int loadImageBytes(std::span<const std::uint8_t> bytes, ConfigImage& image) {
 
 int LoadImageFile(const std::filesystem::path& file) {
     const LockedImage image = workingImage();
-    const std::optional<std::string> content = platform::readWholeFile(file);
-    return loadImageBytes(content ? asBytes(*content) : std::span<const std::uint8_t>(), *image);
+    // Never more than the largest image: what lies beyond is not read.
+    const platform::BoundedRead content = platform::readFileUpTo(file, kMaxImageFileSize);
+    return loadImageBytes(content.ok() ? asBytes(content.bytes) : std::span<const std::uint8_t>(),
+                          *image);
 }
 
 platform::FileCheck saveImageFileChecked(const std::filesystem::path& file, bool takeLock) {
@@ -166,40 +165,33 @@ int SaveScratchFile(bool takeLock) {
     return SaveImageFile(file, takeLock);
 }
 
+ImageFileRead readImageFileTelling(const std::filesystem::path& file) {
+    ImageFileRead read = readImageFile(file);
+    const char* text = nullptr;
+    switch (read.problem) {
+        case ImageFileProblem::BadHeader:
+        case ImageFileProblem::TooLong:
+        case ImageFileProblem::BadBody:
+            text = "PROFILE_FORMAT_ERROR";
+            break;
+        case ImageFileProblem::Truncated:
+            text = "PROFILE_FILE_TRUNCATED";
+            break;
+        default:
+            break;
+    }
+    if (text != nullptr) {
+        showTextMessage(platform::formatText(GetText(text, GetLanguageIndex()), file.string()));
+    }
+    return read;
+}
+
 int ValidateImageFile(const std::filesystem::path& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) {
-        return 0;
-    }
-    // Without blocking: a FIFO would otherwise wait here for a writer. It is
-    // refused below with everything else that is not a regular file.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return -2;
-    }
-    std::array<std::uint8_t, kFileHeaderSize> header{};
-    std::size_t got = 0;
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    const std::uint64_t size = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
-    if (regular && size >= kHeaderBlockSize && size < (std::uint64_t{1} << 32)) {
-        while (got < header.size()) {
-            const ssize_t n = ::read(fd, header.data() + got, header.size() - got);
-            if (n <= 0) {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-    }
-    ::close(fd);
-    if (!regular || size < kHeaderBlockSize || size >= (std::uint64_t{1} << 32)) {
-        return 0;
-    }
-    if (got == header.size() && imageHeaderIsValid(header)) {
+    const ImageFileRead read = readImageFileTelling(file);
+    if (read.ok()) {
         return 1;
     }
-    showTextMessage(
-        platform::formatText(GetText("PROFILE_FORMAT_ERROR", GetLanguageIndex()), file.string()));
-    return 0;
+    return read.problem == ImageFileProblem::CannotOpen ? -2 : 0;
 }
 
 }  // namespace tavrinex::model

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/config_image.h"
+#include "model/image_file_check.h"
 #include "platform/file_target.h"
 
 namespace tavrinex::model {
@@ -30,7 +31,8 @@ std::filesystem::path scratchFilePath();
 int BuildEmptyImage(const std::filesystem::path* file);
 
 // Fills the working image from a file (caller: working lock held, image
-// discarded). Reads only what the file holds: the macro count becomes the
+// discarded). Reads at most the largest image there can be, and only what
+// the file holds: the macro count becomes the
 // number of whole macro records present (at most 100); a record's string
 // that lies outside the string area is left out, one without terminator
 // ends at the area's end. 1 done, 0 failure (missing file, short header:
@@ -53,10 +55,16 @@ int SaveScratchFile(bool takeLock);
 platform::FileCheck writeImageBytes(const std::filesystem::path& file,
                                     const std::vector<std::uint8_t>& bytes);
 
-// Checks a file before a restore: 1 valid; 0 missing, not a regular file
-// (a FIFO is never waited on) or invalid (an invalid header shows
-// "PROFILE_FORMAT_ERROR" with the path); −2 cannot be opened for reading.
-// Only reads.
+// Reads and checks a file before a restore (see readImageFile) and tells
+// the person what is wrong with a damaged one: "PROFILE_FORMAT_ERROR" for
+// a bad header, a body field out of range or a file longer than its header
+// declares, "PROFILE_FILE_TRUNCATED" for one cut short (both with the
+// path). A missing, unreadable or too short file, or one that is not a
+// regular file, is told nothing here. Only reads.
+[[nodiscard]] ImageFileRead readImageFileTelling(const std::filesystem::path& file);
+
+// readImageFileTelling as a number: 1 valid; 0 missing, not a regular file
+// or invalid; −2 cannot be opened for reading.
 int ValidateImageFile(const std::filesystem::path& file);
 
 // Empties the working image: strings, macros, header block.

@@ -10,6 +10,7 @@
 #include "model/configuration_io.h"
 #include "model/configuration_outcome.h"
 #include "model/image_file.h"
+#include "model/image_file_check.h"
 #include "model/key_button_marks.h"
 #include "model/model_ui.h"
 #include "platform/file_target.h"
@@ -76,7 +77,9 @@ void RestoreProfiles(BackgroundWork* background) {
     if (!file) {
         return;
     }
-    if (ValidateImageFile(*file) <= 0) {
+    // The file is read and checked once; what was checked is what is loaded.
+    const ImageFileRead read = readImageFileTelling(*file);
+    if (!read.ok()) {
         showTextMessage(GetText("MAIN_PROMPT_INPORT", language));
         return;
     }
@@ -93,7 +96,7 @@ void RestoreProfiles(BackgroundWork* background) {
     {
         const LockedImage image = workingImage();
         DiscardWorkingImage();
-        LoadImageFile(*file);
+        (void)loadImageBytes(read.bytes, *image);
         // The scratch file follows the restored image when there is one.
         std::error_code error;
         if (std::filesystem::exists(scratchFile, error)) {

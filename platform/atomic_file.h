@@ -1,6 +1,7 @@
 #pragma once
 // Reading whole files, and writing them through a temporary file and a rename.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -14,6 +15,19 @@ namespace tavrinex::platform {
 // Reads a whole regular file. Empty optional when it does not exist, cannot
 // be read or is not a regular file (a FIFO or device is never waited on).
 std::optional<std::string> readWholeFile(const std::filesystem::path& file);
+
+// Reads a regular file of at most `limit` bytes. The size is looked at
+// before anything is read, so a huge file costs no memory; one that grows
+// past the limit while it is read is refused as well.
+enum class BoundedReadProblem { None, Missing, NotRegular, TooLarge, System };
+struct [[nodiscard]] BoundedRead {
+    BoundedReadProblem problem = BoundedReadProblem::None;
+    std::uint64_t size = 0;  // the file's length, when known
+    int error = 0;           // errno for System
+    std::string bytes;
+    bool ok() const { return problem == BoundedReadProblem::None; }
+};
+BoundedRead readFileUpTo(const std::filesystem::path& file, std::uint64_t limit);
 
 // Writes `bytes` to a new file in the same folder (named as in
 // temporary_name.h), flushes it to disk and
@@ -33,8 +47,11 @@ FileCheck replaceRegularFile(const std::filesystem::path& file, std::string_view
 // changes. `edit` receives the current content (empty optional when the file
 // does not exist) and returns the new content, or an empty optional to leave
 // the file as it is. Returns false when the edit declined or the write failed.
+// A file that exists but cannot be read, or holds more than `limit` bytes, is
+// left as it is (false).
 bool updateFileLocked(
     const std::filesystem::path& file,
-    const std::function<std::optional<std::string>(const std::optional<std::string>&)>& edit);
+    const std::function<std::optional<std::string>(const std::optional<std::string>&)>& edit,
+    std::uint64_t limit = UINT64_MAX);
 
 }  // namespace tavrinex::platform

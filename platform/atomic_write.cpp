@@ -53,6 +53,9 @@ int replaceFileAtomically(const std::filesystem::path& file, std::string_view by
     }
     const std::filesystem::path folder =
         file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    // What a writer of this file killed part-way left beside it goes now;
+    // otherwise nothing ever removes it from a folder the person chose.
+    removeDeadWritersTemporaries(folder, file);
     struct stat old {};
     const bool keepMode = !options.mode && ::stat(file.c_str(), &old) == 0;
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/text_format.h"
+
 namespace tavrinex::platform {
 
 namespace {
@@ -102,32 +104,32 @@ FileCheck checkReadableFile(const std::filesystem::path& file) {
 FileCheck checkReplaceableFile(const std::filesystem::path& file) {
     int error = 0;
     const PathKind kind = pathKindOf(file, &error);
-    if (kind == PathKind::Missing) {
-        // A new name in an existing folder is fine; a folder on the way
-        // that cannot be searched is the system's refusal.
-        if (error != ENOENT) {
-            return failure(error);
-        }
-        const std::filesystem::path folder =
-            file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-        struct stat info {};
-        if (::stat(folder.c_str(), &info) != 0) {
-            return failure(errno);
-        }
-        if (!S_ISDIR(info.st_mode)) {
-            return failure(ENOTDIR);
-        }
-        return {};
+    if (kind == PathKind::Missing && error != ENOENT) {
+        // A folder on the way that cannot be searched is the system's refusal.
+        return failure(error);
     }
-    if (kind != PathKind::Regular) {
+    if (kind != PathKind::Missing && kind != PathKind::Regular) {
         return {FileProblem::NotRegular, kind, 0};
+    }
+    const std::filesystem::path folder =
+        file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        return failure(errno);
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return failure(ENOTDIR);
+    }
+    // The new content is written beside the file first.
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return {FileProblem::NoNewFile, kind, errno};
     }
     return {FileProblem::None, kind, 0};
 }
 
 std::string describeFileProblem(const FileCheck& check, const std::filesystem::path& file,
                                 bool writing) {
-    const std::string name = file.string();
+    const std::string name = cutForMessage(file.string());
     switch (check.problem) {
         case FileProblem::None:
             return name;
@@ -138,6 +140,11 @@ std::string describeFileProblem(const FileCheck& check, const std::filesystem::p
             return name + " does not exist";
         case FileProblem::NotRegular:
             return name + " is " + pathKindText(check.kind) + ", not a regular file";
+        case FileProblem::NoNewFile:
+            return std::string(check.kind == PathKind::Regular ? "cannot replace "
+                                                               : "cannot write ") +
+                   name + ": its folder does not let a new file be made (" +
+                   std::strerror(check.error) + ")";
         case FileProblem::System:
             break;
     }

@@ -30,6 +30,7 @@ enum class FileProblem {
     None,
     Missing,     // nothing by that name (or a folder on the way is missing)
     NotRegular,  // something other than a regular file; see `kind`
+    NoNewFile,   // its folder takes no new file, so it cannot be replaced; see `error`
     System,      // the system refused; see `error`
 };
 
@@ -50,13 +51,14 @@ PathKind pathKindOf(const std::filesystem::path& path, int* error = nullptr);
 FileCheck checkReadableFile(const std::filesystem::path& file);
 
 // Whether `file` may be replaced by a new file: a name that does not exist
-// yet in an existing folder, or a regular file. Symbolic links, FIFOs, devices, sockets and folders
-// are refused.
+// yet in an existing folder, or a regular file, in a folder that lets a new
+// file be made (the new content is written beside it and renamed over it).
+// Symbolic links, FIFOs, devices, sockets and folders are refused.
 FileCheck checkReplaceableFile(const std::filesystem::path& file);
 
 // One line for the user: "FILE does not exist", "FILE is a FIFO, not a
 // regular file", "cannot read FILE: Permission denied" (`writing` chooses
-// "cannot write").
+// "cannot write"). A long name is cut (see cutForMessage).
 std::string describeFileProblem(const FileCheck& check, const std::filesystem::path& file,
                                 bool writing);
 

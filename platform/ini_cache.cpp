@@ -6,8 +6,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/atomic_file.h"
+#include "platform/diagnostics.h"
 
 namespace tavrinex::platform {
 
@@ -26,9 +29,9 @@ std::optional<FileIdentity> identify(const std::filesystem::path& file) {
     if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    return FileIdentity{info.st_dev, info.st_ino, info.st_size,
-                        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
-                            info.st_mtim.tv_nsec};
+    return FileIdentity{
+        info.st_dev, info.st_ino, info.st_size,
+        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
 struct Entry {
@@ -43,6 +46,8 @@ constexpr std::size_t kEntries = 8;
 std::mutex g_mutex;
 std::array<Entry, kEntries> g_entries;
 unsigned long long g_clock = 0;
+// Too large to read: the file and its identity when it was refused.
+std::vector<std::pair<std::filesystem::path, FileIdentity>> g_oversized;
 
 }  // namespace
 
@@ -60,11 +65,32 @@ std::shared_ptr<const IniDocument> loadIniDocument(const std::filesystem::path& 
             }
         }
     }
-    std::optional<std::string> bytes = readWholeFile(file);
-    if (!bytes) {
+    if (static_cast<std::uint64_t>(before->size) > kMaxIniFile) {
+        std::lock_guard lock(g_mutex);
+        for (auto& [path, identity] : g_oversized) {
+            if (path == file) {
+                if (identity != *before) {
+                    identity = *before;
+                    diagnose("ignoring " + file.string() + ": it is " +
+                             std::to_string(before->size) +
+                             " bytes, more than an INI file of "
+                             "ours can be (" +
+                             std::to_string(kMaxIniFile) + ")");
+                }
+                return nullptr;
+            }
+        }
+        g_oversized.emplace_back(file, *before);
+        diagnose("ignoring " + file.string() + ": it is " + std::to_string(before->size) +
+                 " bytes, more than an INI file of ours can be (" + std::to_string(kMaxIniFile) +
+                 ")");
         return nullptr;
     }
-    auto document = std::make_shared<const IniDocument>(IniDocument::parse(*bytes));
+    BoundedRead bytes = readFileUpTo(file, kMaxIniFile);
+    if (!bytes.ok()) {
+        return nullptr;
+    }
+    auto document = std::make_shared<const IniDocument>(IniDocument::parse(bytes.bytes));
     // Keep it only when the file did not change while it was read.
     if (identify(file) == before) {
         std::lock_guard lock(g_mutex);
@@ -81,6 +107,15 @@ std::shared_ptr<const IniDocument> loadIniDocument(const std::filesystem::path& 
         *victim = Entry{file.native(), *before, document, ++g_clock};
     }
     return document;
+}
+
+std::vector<std::filesystem::path> oversizedIniFiles() {
+    std::lock_guard lock(g_mutex);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : g_oversized) {
+        files.push_back(entry.first);
+    }
+    return files;
 }
 
 }  // namespace tavrinex::platform

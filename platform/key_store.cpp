@@ -77,13 +77,15 @@ bool KeyStore::createKey(std::string_view key) {
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
     return updateFileLocked(
-        file_, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+        file_,
+        [&](const std::optional<std::string>& current) -> std::optional<std::string> {
             IniDocument doc = IniDocument::parse(current.value_or(std::string()));
             if (!doc.addSection(key)) {
                 return std::nullopt;
             }
             return doc.serialize();
-        });
+        },
+        kMaxIniFile);
 }
 
 std::optional<std::string> KeyStore::rawValue(std::string_view key, std::string_view name) const {
@@ -142,7 +144,8 @@ bool KeyStore::writeRaws(std::string_view key,
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
     return updateFileLocked(
-        file_, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+        file_,
+        [&](const std::optional<std::string>& current) -> std::optional<std::string> {
             IniDocument doc = IniDocument::parse(current.value_or(std::string()));
             for (const auto& [name, raw] : values) {
                 if (!doc.set(key, name, raw)) {
@@ -150,7 +153,8 @@ bool KeyStore::writeRaws(std::string_view key,
                 }
             }
             return doc.serialize();
-        });
+        },
+        kMaxIniFile);
 }
 
 bool KeyStore::writeDword(std::string_view key, std::string_view name, std::uint32_t value) {
@@ -176,14 +180,16 @@ bool KeyStore::deleteValue(std::string_view key, std::string_view name) {
         return true;
     }
     return updateFileLocked(
-        file_, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+        file_,
+        [&](const std::optional<std::string>& current) -> std::optional<std::string> {
             if (!current) {
                 return std::nullopt;
             }
             IniDocument doc = IniDocument::parse(*current);
             doc.removeKey(key, name);
             return doc.serialize();
-        });
+        },
+        kMaxIniFile);
 }
 
 std::filesystem::path defaultKeyStoreFile() {

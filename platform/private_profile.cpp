@@ -43,7 +43,8 @@ bool editDocument(const std::filesystem::path& file, bool createIfMissing,
                   const std::function<Edit(IniDocument&)>& change) {
     Edit outcome = Edit::Refused;  // stays so when the file cannot be read
     const bool written = updateFileLocked(
-        file, [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+        file,
+        [&](const std::optional<std::string>& current) -> std::optional<std::string> {
             if (!current && !createIfMissing) {
                 outcome = Edit::Unchanged;
                 return std::nullopt;
@@ -54,7 +55,8 @@ bool editDocument(const std::filesystem::path& file, bool createIfMissing,
                 return std::nullopt;
             }
             return doc.serialize();
-        });
+        },
+        kMaxIniFile);
     return outcome == Edit::Changed ? written : outcome == Edit::Unchanged;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/temporary_name.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,6 +82,32 @@ std::optional<TemporaryName> parseTemporaryName(std::string_view name) {
 
 bool processAlive(pid_t pid) {
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+void removeDeadWritersTemporaries(const std::filesystem::path& folder,
+                                  const std::filesystem::path& file) {
+    const std::string prefix = "." + file.filename().string() + std::string(kMarker);
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix)) {
+            continue;
+        }
+        const std::optional<TemporaryName> parsed = parseTemporaryName(name);
+        if (!parsed || parsed->target != file.filename().string() || parsed->writer == 0 ||
+            processAlive(parsed->writer)) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode)) {
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+    }
+    ::closedir(dir);
 }
 
 }  // namespace tavrinex::platform

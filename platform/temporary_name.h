@@ -25,4 +25,11 @@ std::optional<TemporaryName> parseTemporaryName(std::string_view name);
 // True while process `pid` exists (this user's or not).
 bool processAlive(pid_t pid);
 
+// Removes from `folder` the temporaries of `file` (".<name>.tmp-<pid>-…",
+// regular files only) whose writer no longer exists: what a writer killed
+// part-way left beside the file. Names without a writer's id, and those of
+// live writers, are left alone.
+void removeDeadWritersTemporaries(const std::filesystem::path& folder,
+                                  const std::filesystem::path& file);
+
 }  // namespace tavrinex::platform

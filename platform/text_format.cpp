@@ -38,4 +38,15 @@ std::string formatText(std::string_view format, std::string_view value) {
     return fill(format, 's', value);
 }
 
+std::string cutForMessage(std::string_view text, std::size_t limit) {
+    std::size_t points = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        // Each byte that does not continue a sequence starts a code point.
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && points++ == limit) {
+            return std::string(text.substr(0, at)) + "\u2026";
+        }
+    }
+    return std::string(text);
+}
+
 }  // namespace tavrinex::platform

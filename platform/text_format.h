@@ -1,6 +1,8 @@
 #pragma once
-// Fills arguments into language texts without treating them as printf formats.
+// Fills arguments into language texts without treating them as printf
+// formats, and cuts what messages repeat.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,5 +16,14 @@ namespace tavrinex::platform {
 // result exactly as written.
 std::string formatText(std::string_view format, long long value);
 std::string formatText(std::string_view format, std::string_view value);
+
+// How much of a text from outside (an argument, a path) a message repeats.
+inline constexpr std::size_t kEchoLimit = 200;
+// How long one error message may grow (its own words and what it repeats).
+inline constexpr std::size_t kMessageLimit = 600;
+// `text` cut to `limit` code points with "…" after it when it was longer;
+// a cut never splits a UTF-8 sequence. Messages repeat what they were given
+// through this, so a huge argument is not sent back whole.
+std::string cutForMessage(std::string_view text, std::size_t limit = kEchoLimit);
 
 }  // namespace tavrinex::platform

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -431,6 +432,86 @@ TEST_F(Tavrinexctl, ABackupRestoresWhatItWasTakenFrom) {
     ok({"backup", (folder_ / "second.fwc").string()});
     EXPECT_EQ(TempFolder::read(folder_ / "first.fwc"), TempFolder::read(folder_ / "second.fwc"));
     EXPECT_NE(ok({"keys", "--profile", "2"}).out.find("G1  macro:Greet"), std::string::npos);
+}
+
+// A profile file that is cut, longer than its header declares or damaged
+// in its body is bad input, said as such, and nothing reaches the keyboard.
+TEST_F(Tavrinexctl, ACutOverlongOrDamagedFileIsBadInputAndSendsNothing) {
+    ok({"macro", "add", "Greet", "H down 30, H up 0"});
+    ok({"backup", (folder_ / "good.fwc").string()});
+    const std::string good = TempFolder::read(folder_ / "good.fwc");
+    ASSERT_EQ(good.size(), 32832u + 16512u);
+    const auto before = memory();
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> change;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"one byte more", [](std::string& b) { b.push_back('\0'); }, "is not a profile file"},
+        {"a megabyte more", [](std::string& b) { b.append(1 << 20, 'x'); },
+         "is not a profile file"},
+        {"the macro cut", [](std::string& b) { b.resize(b.size() - 100); }, "is truncated"},
+        {"2001 events",
+         [](std::string& b) {
+             b[32832 + 509] = 0x07;
+             b[32832 + 508] = static_cast<char>(0xD1);
+         },
+         "2001 events"},
+        {"record type 9", [](std::string& b) { b[64 + 16 * 30] = 9; }, "type 9"},
+        {"event key", [](std::string& b) { b[32832 + 512 + 5] = 0x0F; }, "is not a key"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        c.change(bytes);
+        TempFolder::writeAt(folder_ / "changed.fwc", bytes);
+        const Outcome outcome = run({"--virtual", "restore", (folder_ / "changed.fwc").string()});
+        EXPECT_EQ(outcome.code, 2) << c.what << "\n" << outcome.err;
+        EXPECT_NE(outcome.err.find(c.said), std::string::npos) << c.what << "\n" << outcome.err;
+        EXPECT_TRUE(memory() == before) << c.what;
+    }
+}
+
+// Backup into a place that takes no new file says so, not that the folder
+// is missing; a temporary that a killed backup left beside the file goes
+// with the next backup of that file, one of a live writer stays.
+TEST_F(Tavrinexctl, BackupSaysWhyAndClearsWhatAKilledBackupLeft) {
+    const Outcome proc = run({"--virtual", "backup", "/proc/self/environ"});
+    EXPECT_EQ(proc.code, 2) << proc.err;
+    EXPECT_NE(proc.err.find("cannot replace /proc/self/environ"), std::string::npos) << proc.err;
+    EXPECT_EQ(proc.err.find("does not exist"), std::string::npos) << proc.err;
+
+    pid_t dead = ::fork();
+    if (dead == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(dead, nullptr, 0);
+    const std::string left = ".keys.fwc.tmp-" + std::to_string(dead) + "-abcdefghij";
+    const std::string live = ".keys.fwc.tmp-" + std::to_string(::getpid()) + "-abcdefghij";
+    const std::string other = ".other.fwc.tmp-" + std::to_string(dead) + "-abcdefghij";
+    for (const std::string& name : {left, live, other}) {
+        folder_.write(name, "part");
+    }
+    ok({"backup", (folder_ / "keys.fwc").string()});
+    EXPECT_FALSE(std::filesystem::exists(folder_ / left));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / live));
+    EXPECT_TRUE(std::filesystem::exists(folder_ / other));  // another file's, left to its writer
+}
+
+// An error repeats at most a cut of what it was given.
+TEST_F(Tavrinexctl, AHugeArgumentIsNotEchoedWhole) {
+    const std::string huge(100000, 'x');
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--virtual", huge},
+          std::vector<std::string>{"--virtual", "restore", "/" + huge},
+          std::vector<std::string>{"--virtual", "key", huge, "default"}}) {
+        const Outcome outcome = run(args);
+        EXPECT_EQ(outcome.code, 2);
+        EXPECT_LT(outcome.err.size(), 1500u) << outcome.err.substr(0, 300);
+        if (outcome.err.find("xxxxxxxxxx") != std::string::npos) {  // repeated: cut
+            EXPECT_NE(outcome.err.find("x\u2026"), std::string::npos) << outcome.err.substr(0, 300);
+        }
+    }
 }
 
 // A name length byte of 250–255 is a whole macro area: its names are read

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/app_paths.h"
+#include "app/language_texts.h"
 #include "model/config_image.h"
 #include "model/little_endian.h"
 #include "model/model_ui.h"
 #include "platform/scripted_prompts.h"
+#include "platform/text_format.h"
 #include "support/process_state.h"
 #include "support/temp_folder.h"
 
@@ -109,12 +111,16 @@ TEST_F(ImageFile, ValidationChecksTheHeader) {
     prompts_.answerMessage(platform::PromptAnswer::Ok);
     EXPECT_EQ(ValidateImageFile(file), 0);
 
-    // A corrected checksum passes, even when the file is shorter than its
-    // size field says.
+    // A valid header on a file shorter than its size field says: the file
+    // is cut, and the person is told so instead of getting part of it.
     auto shortFile = good;
     shortFile.resize(kHeaderBlockSize + 10);
     writeBytes(file, shortFile);
-    EXPECT_EQ(ValidateImageFile(file), 1);
+    prompts_.answerMessage(platform::PromptAnswer::Ok);
+    EXPECT_EQ(ValidateImageFile(file), 0);
+    EXPECT_EQ(prompts_.messageTexts().back(),
+              platform::formatText(GetText("PROFILE_FILE_TRUNCATED", GetLanguageIndex()),
+                                   file.string()));
 
     // Missing, or too short to hold a header block: 0 without a message.
     const std::size_t shown = prompts_.shown().size();

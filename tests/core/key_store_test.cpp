@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/diagnostics.h"
+#include "platform/ini_cache.h"
+
 #include "support/child_processes.h"
 #include "support/temp_folder.h"
 
@@ -36,6 +41,32 @@ TEST(KeyStore, KeepsTypedValuesAndTellsMissingFromWrongType) {
     ASSERT_TRUE(store.deleteValue(kKey, "Name"));
     EXPECT_EQ(store.readString(kKey, "Name", text), ValueStatus::Missing);
     EXPECT_EQ(store.readDword(kKey, "dwLanguageId", number), ValueStatus::Ok);
+}
+
+// A settings file far larger than any of ours is not read at all (a huge
+// one would stall every command), is told once, and is never replaced by a
+// write that started from nothing.
+TEST(KeyStore, AFileTooLargeToBeOursIsNeitherReadNorReplaced) {
+    TempFolder folder;
+    KeyStore store(folder / "registry.ini");
+    ASSERT_TRUE(store.writeDword(kKey, "dwLanguageId", 0x1046));
+    std::string big = TempFolder::read(store.file());
+    big.append(kMaxIniFile, ';');
+    TempFolder::writeAt(store.file(), big);
+
+    std::vector<std::string> lines;
+    setDiagnosticSink([&lines](std::string_view line) { lines.emplace_back(line); });
+    std::uint32_t number = 7;
+    EXPECT_EQ(store.readDword(kKey, "dwLanguageId", number), ValueStatus::Missing);
+    EXPECT_EQ(store.readDword(kKey, "dwLanguageId", number), ValueStatus::Missing);
+    EXPECT_FALSE(store.writeDword(kKey, "Other", 1));
+    setDiagnosticSink({});
+    EXPECT_EQ(number, 7u);
+    EXPECT_EQ(TempFolder::read(store.file()), big);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("registry.ini"), std::string::npos) << lines[0];
+    const std::vector<std::filesystem::path> refused = oversizedIniFiles();
+    EXPECT_NE(std::find(refused.begin(), refused.end(), store.file()), refused.end());
 }
 
 TEST(KeyStore, WritesSeveralValuesOfAKeyTogether) {

@@ -2,10 +2,13 @@
 // serves org.tavrinex.Tavrinex1 on a private bus; tavrinexctl and bus calls
 // from another connection change the keyboard, the window shows it, and
 // what the window holds is never overwritten.
+#include <unistd.h>
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -290,6 +293,32 @@ class BusServiceTest : public QObject, private tavrinex::testing::MainWindowFixt
             }
         }
         QVERIFY(keyboardMemory() == before);
+    }
+
+    // A relative file name is refused the same way whichever method names
+    // it, and nothing lands in the program's own working folder; an error
+    // repeats only a cut of a huge argument.
+    void relativeNamesAndHugeArgumentsAreRefusedAlike() {
+        const QString name = QStringLiteral("relative-%1.fwc").arg(::getpid());
+        const QDBusMessage typed = call(QStringLiteral("Backup"), {name});
+        QCOMPARE(typed.type(), QDBusMessage::ErrorMessage);
+        for (const char* command : {"backup", "restore"}) {
+            const QDBusMessage reply =
+                call(QStringLiteral("Command"),
+                     {QStringList{QString::fromLatin1(command), name}, false});
+            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+            QCOMPARE(reply.arguments().value(0).toInt(), 2);
+            QCOMPARE(reply.arguments().value(2).toString().trimmed(),
+                     QStringLiteral("tavrinexctl: ") + typed.errorMessage());
+        }
+        QVERIFY(!QFile::exists(QDir::current().filePath(name)));
+
+        const QString huge(1 << 20, u'x');
+        const QDBusMessage key =
+            call(QStringLiteral("SetKey"), {0, huge, QStringLiteral("default")});
+        QCOMPARE(key.type(), QDBusMessage::ErrorMessage);
+        QVERIFY2(key.errorMessage().size() < 1000, qPrintable(key.errorMessage().left(300)));
+        QVERIFY(key.errorMessage().contains(QStringLiteral("x\u2026")));
     }
 
     // The interface the program serves is the one its file documents.

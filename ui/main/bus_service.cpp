@@ -19,6 +19,7 @@
 #include "lighting/lighting_view.h"
 #include "model/config_image.h"
 #include "model/model_ui.h"
+#include "platform/text_format.h"
 
 namespace tavrinex::ui {
 namespace {
@@ -56,11 +57,17 @@ const char* errorName(int code) {
     }
 }
 
-// The messages of a failed command without the tool's name in front.
+// The messages of a failed command without the tool's name in front, each
+// cut as the tool cuts its own (a huge argument is not sent back whole).
 QString errorText(const std::string& err) {
-    QString text = QString::fromStdString(err).trimmed();
-    text.replace(QStringLiteral("tavrinexctl: "), QString());
-    return text;
+    QStringList lines;
+    for (const QString& line : QString::fromStdString(err).trimmed().split(QLatin1Char('\n'))) {
+        QString text = line;
+        text.replace(QStringLiteral("tavrinexctl: "), QString());
+        lines.push_back(QString::fromStdString(
+            platform::cutForMessage(text.toStdString(), platform::kMessageLimit)));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 std::vector<std::string> withProfile(std::vector<std::string> words, int profile) {
@@ -210,18 +217,6 @@ QString BusService::typedCall(std::vector<std::string> words, bool json) {
     return QString::fromStdString(result.out);
 }
 
-bool BusService::absolutePath(const QString& file) {
-    // A path from the root: QDir::isAbsolutePath also takes a Qt resource
-    // name (":name"), which names a file in the program's working folder.
-    if (file.startsWith(u'/')) {
-        return true;
-    }
-    refuse(cli::kBusErrorUsage,
-           QStringLiteral("the file is named by an absolute path: the program does not "
-                          "share the caller's working folder"));
-    return false;
-}
-
 void BusService::GetInfo(QString& info) {
     info = typedCall({"info"}, true);
 }
@@ -286,16 +281,14 @@ void BusService::FillKeyColours(int profile, uint colour) {
     typedCall(withProfile({"colours", "fill", colourText(colour)}, profile), false);
 }
 
+// Both refuse a relative name as Command(["backup", …]) does: the command
+// itself does, for any caller on the bus.
 void BusService::Backup(const QString& file) {
-    if (absolutePath(file)) {
-        typedCall({"backup", file.toStdString()}, false);
-    }
+    typedCall({"backup", file.toStdString()}, false);
 }
 
 void BusService::Restore(const QString& file) {
-    if (absolutePath(file)) {
-        typedCall({"restore", file.toStdString()}, false);
-    }
+    typedCall({"restore", file.toStdString()}, false);
 }
 
 }  // namespace tavrinex::ui

@@ -77,7 +77,6 @@ class BusService : public QObject, protected QDBusContext {
     bool callerAllowed();
     // Runs a typed call: its output on success, a bus error otherwise.
     QString typedCall(std::vector<std::string> words, bool json);
-    bool absolutePath(const QString& file);
     void refuse(const char* name, const QString& text);
 
     BusServiceHost& host_;
