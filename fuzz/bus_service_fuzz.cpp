@@ -240,8 +240,9 @@ void typed(ui::BusService& service, Host& host, int method, int profile, std::ui
         FUZZ_CHECK(method != 2 || (number >= 0 && number <= 2));
     }
     // A busy window refuses every call the arguments of which are not
-    // refused on their own first.
-    const bool badArguments = relativeFile || (method == 10 && a == QLatin1String("show"));
+    // refused on their own first (a file's name is the command's to check,
+    // which a busy window does not run).
+    const bool badArguments = method == 10 && a == QLatin1String("show");
     if (host.busy && !badArguments) {
         FUZZ_CHECK(refusal.name == QLatin1String(cli::kBusErrorPendingChange));
     }
@@ -252,7 +253,8 @@ void typed(ui::BusService& service, Host& host, int method, int profile, std::ui
         const bool written = std::filesystem::exists(texts[0]);
         std::filesystem::remove(texts[0]);
         FUZZ_CHECK(!written);
-        FUZZ_CHECK(refusal.name == QLatin1String(cli::kBusErrorUsage));
+        FUZZ_CHECK(refusal.name ==
+                   QLatin1String(host.busy ? cli::kBusErrorPendingChange : cli::kBusErrorUsage));
         FUZZ_CHECK(host.changes == 0);
     }
 }
