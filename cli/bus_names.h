@@ -7,6 +7,9 @@ namespace tavrinex::cli {
 inline constexpr char kBusName[] = "org.tavrinex.Tavrinex";
 inline constexpr char kBusObjectPath[] = "/org/tavrinex/Tavrinex";
 inline constexpr char kBusInterface[] = "org.tavrinex.Tavrinex1";
+// At the same path: taking back a call that waits its turn. Served beside
+// the calls, so that it is answered while one of them runs.
+inline constexpr char kBusCallsInterface[] = "org.tavrinex.Tavrinex1.Calls";
 
 // Error names of the interface, one per exit code of tavrinexctl.
 inline constexpr char kBusErrorKeyboard[] = "org.tavrinex.Tavrinex1.Error.Keyboard";
@@ -15,5 +18,7 @@ inline constexpr char kBusErrorNoKeyboard[] = "org.tavrinex.Tavrinex1.Error.NoKe
 inline constexpr char kBusErrorNoAccess[] = "org.tavrinex.Tavrinex1.Error.NoAccess";
 inline constexpr char kBusErrorPendingChange[] = "org.tavrinex.Tavrinex1.Error.PendingChange";
 inline constexpr char kBusErrorAccessDenied[] = "org.freedesktop.DBus.Error.AccessDenied";
+// A call taken back by its caller before it began: nothing was sent.
+inline constexpr char kBusErrorCancelled[] = "org.tavrinex.Tavrinex1.Error.Cancelled";
 
 }  // namespace tavrinex::cli

@@ -4,6 +4,7 @@
 #include "cli/cli_values.h"
 #include "cli/command_output.h"
 #include "cli/commands.h"
+#include "cli/session_notes.h"
 #include "cli/terminal_text.h"
 
 namespace tavrinex::cli {
@@ -49,6 +50,10 @@ const std::vector<Command>& commands() {
          "the G keys share LED 125)",
          runColours,
          {"--profile"}},
+        {"rewrite", "",
+         "write again what an interrupted write (restore, key or macro change, Apply) was "
+         "writing when it was cut off",
+         runRewrite},
     };
     return list;
 }
@@ -71,7 +76,22 @@ int runCommand(const std::vector<std::string>& words, const Invocation& settings
     }
     Invocation invocation = settings;
     invocation.args.assign(words.begin() + 1, words.end());
-    return command->run(invocation);
+    invocation.command = command->name;
+    CommandNotes notes;
+    invocation.notes = &notes;
+    if (!settings.json) {
+        return command->run(invocation);
+    }
+    // A read's document carries what opening the keyboard found.
+    CapturedOutput output;
+    int code = 0;
+    {
+        const OutputCapture capture(output);
+        code = command->run(invocation);
+    }
+    printOut(withNotes(output.out, notes));
+    printErr(output.err);
+    return code;
 }
 
 bool changesKeyboard(const std::vector<std::string>& words) {

@@ -151,6 +151,8 @@ class Tavrinexctl : public ::testing::Test {
   protected:
     void SetUp() override {
         ::setenv("HIDSERV_VIRTUAL_STATE", (folder_ / "keyboard.state").c_str(), 1);
+        // Each test's write journals of its own.
+        ::setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
     }
 
     // Starts the tool; `environment` adds or replaces NAME=VALUE entries.
@@ -253,6 +255,7 @@ class Tavrinexctl : public ::testing::Test {
     }
 
     TempFolder folder_;
+    TempFolder state_;
 };
 
 TEST_F(Tavrinexctl, BackupOfAFactoryKeyboardIsAValidProfileFile) {
@@ -954,6 +957,126 @@ TEST_F(TavrinexctlFaults, AnActiveProfileOutsideTheThreeIsUnknown) {
     }
     ok({"profile", "1"});
     EXPECT_EQ(ok({"profile"}).out, "1\n");
+}
+
+// A restore cut off part-way (the keyboard pulled out, a refused report)
+// leaves the keyboard with part of the new file over the old configuration.
+// Every later command says so and names the restore, a read still ends with
+// 0 and its JSON carries it, until "rewrite" has sent the same write again.
+TEST_F(TavrinexctlFaults, AnInterruptedRestoreIsToldUntilItIsWrittenAgain) {
+    const std::string oldFile = (folder_ / "old.fwc").string();
+    ok({"backup", oldFile});
+    addMacros();
+    for (const char* profile : {"0", "1", "2"}) {
+        ok({"key", "--profile", profile, "A", "disable"});
+    }
+    const std::string newFile = (folder_ / "new file.fwc").string();
+    ok({"backup", newFile});
+    const hidserv::VirtualMemory restored = memory();
+    const auto macros = restored.area(hidserv::Area::Macros);
+    const int n = static_cast<int>(((macros[2] | macros[3] << 8) + 55) / 56);
+    ok({"restore", oldFile});
+
+    struct Case {
+        const char* name;
+        std::string fault;
+        int code;
+        bool macrosDamaged;
+    };
+    const int macroChunk = kBeforeKeyTables + 1 + 5;
+    const int profileOneTable = kBeforeKeyTables + 1 + n + 7 + 2;
+    const Case cases[] = {
+        {"unplugged in profile 1's table", "remove-after " + std::to_string(profileOneTable), 3,
+         false},
+        {"profile 1's table refused", "error-status 3 255 " + std::to_string(profileOneTable), 1,
+         false},
+        {"a macro chunk refused", "error-status 3 255 " + std::to_string(macroChunk), 1, true},
+    };
+    const std::string told = "did not end (restore from " + newFile;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(faulted(c.fault, {"restore", newFile}).code, c.code);
+        for (const std::vector<std::string>& read :
+             {std::vector<std::string>{"info"}, {"profile"}, {"lighting", "show"}, {"keys"}}) {
+            const Outcome text = run([&] {
+                std::vector<std::string> line{"--virtual"};
+                line.insert(line.end(), read.begin(), read.end());
+                return line;
+            }());
+            EXPECT_EQ(text.code, c.macrosDamaged && read[0] == "keys" ? 1 : 0) << text.err;
+            EXPECT_NE(text.err.find(told), std::string::npos) << read[0] << "\n" << text.err;
+            EXPECT_NE(text.err.find("tavrinexctl rewrite"), std::string::npos) << text.err;
+            EXPECT_EQ(text.err.find("macro memory is damaged") != std::string::npos,
+                      c.macrosDamaged)
+                << read[0] << "\n"
+                << text.err;
+        }
+        const Outcome json = ok({"--json", "info"});
+        EXPECT_TRUE(JsonCheck(json.out).valid()) << json.out;
+        EXPECT_NE(json.out.find("\"unfinishedWrite\":{\"what\":\"restore\",\"source\":\"" +
+                                newFile + "\""),
+                  std::string::npos)
+            << json.out;
+        EXPECT_NE(json.out.find("\"profiles\":[0,1,2]"), std::string::npos) << json.out;
+        EXPECT_EQ(json.out.find("\"macroAreaDamaged\":true") != std::string::npos, c.macrosDamaged)
+            << json.out;
+
+        ok({"rewrite"});
+        for (const auto area : {hidserv::Area::KeyTables, hidserv::Area::Macros}) {
+            EXPECT_TRUE(std::ranges::equal(memory().area(area), restored.area(area)));
+        }
+        const Outcome after = ok({"--json", "info"});
+        EXPECT_EQ(after.err, "");
+        EXPECT_EQ(after.out.find("unfinishedWrite"), std::string::npos) << after.out;
+        EXPECT_NE(ok({"rewrite"}).err.find("nothing to write again"), std::string::npos);
+        ok({"restore", oldFile});
+    }
+}
+
+// The tool killed outright in the middle of a restore: the next command
+// finds the write begun and never ended, with its copy kept for the user
+// alone, and sends it again.
+TEST_F(TavrinexctlFaults, ARestoreKilledMidWriteIsFoundByTheNextCommand) {
+    addMacros();
+    const std::string file = (folder_ / "macros.fwc").string();
+    ok({"backup", file});
+    const hidserv::VirtualMemory restored = memory();
+    ok({"macro", "remove", "one"});
+    ok({"key", "B", "disable"});
+
+    // 20 ms a report: the write takes well over a second.
+    const pid_t pid = start({"--virtual", "restore", file}, {"HIDSERV_VIRTUAL_LATENCY_US=20000"});
+    const std::filesystem::path journal = state_.path() / "tavrinex" / "journal";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::filesystem::path entry;
+    while (entry.empty() && std::chrono::steady_clock::now() < end) {
+        std::error_code ignored;
+        for (const auto& found : std::filesystem::directory_iterator(journal, ignored)) {
+            if (found.path().extension() == ".journal") {
+                entry = found.path();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(entry.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into the macro area
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    EXPECT_EQ(finish(pid).code, -1);
+
+    for (const std::filesystem::path& kept :
+         {entry, std::filesystem::path(entry).replace_extension(".fwc")}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(kept.c_str(), &info), 0) << kept;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << kept;
+    }
+    const Outcome info = ok({"info"});
+    EXPECT_NE(info.err.find("did not end (restore from " + file), std::string::npos) << info.err;
+    ok({"rewrite"});
+    for (const auto area : {hidserv::Area::KeyTables, hidserv::Area::Macros}) {
+        EXPECT_TRUE(std::ranges::equal(memory().area(area), restored.area(area)));
+    }
+    EXPECT_EQ(ok({"info"}).err, "");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(entry).replace_extension(".fwc")));
 }
 
 // tavrinexctl while Tavrinex runs: the program (offscreen, on the virtual

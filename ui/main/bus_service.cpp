@@ -20,6 +20,7 @@
 #include "lighting/lighting_view.h"
 #include "model/config_image.h"
 #include "model/model_ui.h"
+#include "platform/diagnostics.h"
 
 namespace tavrinex::ui {
 namespace {
@@ -41,6 +42,12 @@ class CallPrompts : public cli::StderrPrompts {
     platform::Prompts* window_;
     std::thread::id caller_ = std::this_thread::get_id();
 };
+
+constexpr char kCallsPath[] = "/org/tavrinex/Tavrinex/Calls";
+
+std::string joinedWords(const QStringList& words) {
+    return words.join(QLatin1Char(' ')).toStdString();
+}
 
 const char* errorName(int code) {
     switch (code) {
@@ -91,7 +98,10 @@ BusService::~BusService() {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterService(QString::fromLatin1(cli::kBusName));
         bus.unregisterObject(QString::fromLatin1(cli::kBusObjectPath));
+        bus.unregisterObject(QString::fromLatin1(kCallsPath));
     }
+    gateThread_.quit();
+    gateThread_.wait();
 }
 
 bool BusService::publish(QString& problem) {
@@ -114,6 +124,16 @@ bool BusService::publish(QString& problem) {
         problem = QStringLiteral("the name %1 on the session bus is taken (%2)")
                       .arg(QString::fromLatin1(cli::kBusName), bus.lastError().message());
         return false;
+    }
+    // Taking a call back is answered on a thread of its own: the window
+    // thread may be running the call before it.
+    gate_ = std::make_unique<BusCallGate>(tokens_);
+    gate_->moveToThread(&gateThread_);
+    gateThread_.setObjectName(QStringLiteral("bus call gate"));
+    gateThread_.start();
+    if (!bus.registerObject(QString::fromLatin1(kCallsPath), gate_.get(),
+                            QDBusConnection::ExportAllSlots)) {
+        platform::diagnose("bus: cannot export the calls' gate; calls cannot be taken back");
     }
     published_ = true;
     return true;
@@ -190,6 +210,30 @@ void BusService::Command(const QStringList& words, bool json, int& code, QString
     out = QString::fromStdString(result.out);
     err = QString::fromStdString(result.err);
     code = result.code;
+}
+
+void BusService::CommandWithToken(const QStringList& words, bool json, const QString& token,
+                                  int& code, QString& out, QString& err) {
+    if (!callerAllowed()) {
+        return;
+    }
+    const std::string key = callKey(calledFromDBus() ? message().service() : QString(), token);
+    if (!tokens_.begin(key)) {
+        // Its caller gave up before its turn came: it never runs.
+        platform::diagnose("bus: \"" + joinedWords(words) +
+                           "\" was taken back by its caller before it began; nothing was sent");
+        sendErrorReply(QString::fromLatin1(cli::kBusErrorCancelled),
+                       QStringLiteral("taken back by its caller before it began"));
+        return;
+    }
+    Command(words, json, code, out, err);
+    if (tokens_.finish(key)) {
+        // Nobody waits for the answer any more; it is kept in the log.
+        platform::diagnose(
+            "bus: \"" + joinedWords(words) + "\", whose caller gave up waiting, " +
+            "ended with exit code " + std::to_string(code) +
+            (err.isEmpty() ? std::string() : ": " + errorText(err.toStdString()).toStdString()));
+    }
 }
 
 QString BusService::typedCall(std::vector<std::string> words, bool json) {

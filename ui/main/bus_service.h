@@ -11,11 +11,15 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+
+#include <memory>
 
 #include <string>
 #include <vector>
 
 #include "cli/command_output.h"
+#include "ui/main/bus_call_gate.h"
 #include "ui/main/bus_service_host.h"
 
 namespace tavrinex::ui {
@@ -42,6 +46,10 @@ class BusService : public QObject, protected QDBusContext {
     // The interface (each slot is a method on the bus; reference
     // parameters are its answers).
     void Command(const QStringList& words, bool json, int& code, QString& out, QString& err);
+    // Command with a token by which its caller can take it back
+    // (org.tavrinex.Tavrinex1.Calls.Cancel) while it waits its turn.
+    void CommandWithToken(const QStringList& words, bool json, const QString& token, int& code,
+                          QString& out, QString& err);
     void GetInfo(QString& info);
     void GetActiveProfile(int& profile);
     void SetActiveProfile(int profile);
@@ -71,6 +79,9 @@ class BusService : public QObject, protected QDBusContext {
 
     BusServiceHost& host_;
     bool published_ = false;
+    CallTokens tokens_;
+    QThread gateThread_;
+    std::unique_ptr<BusCallGate> gate_;
 };
 
 }  // namespace tavrinex::ui

@@ -1,0 +1,76 @@
+#include "ui/main/bus_call_gate.h"
+
+#include <unistd.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+#include <algorithm>
+
+#include "cli/bus_names.h"
+
+namespace tavrinex::ui {
+
+bool CallTokens::begin(const std::string& token) {
+    const std::lock_guard lock(mutex_);
+    const auto found = states_.find(token);
+    if (found != states_.end() && found->second == State::TakenBack) {
+        states_.erase(found);
+        std::erase(takenBack_, token);
+        return false;
+    }
+    states_[token] = State::Running;
+    return true;
+}
+
+bool CallTokens::cancel(const std::string& token) {
+    const std::lock_guard lock(mutex_);
+    const auto found = states_.find(token);
+    if (found != states_.end() && found->second != State::TakenBack) {
+        found->second = State::Abandoned;
+        return true;
+    }
+    if (found == states_.end()) {
+        // Taken back before its turn came, maybe before it was even seen.
+        states_[token] = State::TakenBack;
+        takenBack_.push_back(token);
+        while (takenBack_.size() > kMaxTakenBack) {
+            states_.erase(takenBack_.front());
+            takenBack_.pop_front();
+        }
+    }
+    return false;
+}
+
+bool CallTokens::finish(const std::string& token) {
+    const std::lock_guard lock(mutex_);
+    const auto found = states_.find(token);
+    if (found == states_.end()) {
+        return false;
+    }
+    const bool abandoned = found->second == State::Abandoned;
+    states_.erase(found);
+    return abandoned;
+}
+
+std::string callKey(const QString& caller, const QString& token) {
+    return caller.toStdString() + "/" + token.toStdString();
+}
+
+BusCallGate::BusCallGate(CallTokens& tokens) : tokens_(tokens) {}
+
+bool BusCallGate::Cancel(const QString& token) {
+    if (!calledFromDBus()) {
+        return tokens_.cancel(callKey(QString(), token));
+    }
+    const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
+    if (!uid.isValid() || uid.value() != ::getuid()) {
+        sendErrorReply(QString::fromLatin1(cli::kBusErrorAccessDenied),
+                       QStringLiteral("only the user running Tavrinex may configure its keyboard"));
+        return false;
+    }
+    return tokens_.cancel(callKey(message().service(), token));
+}
+
+}  // namespace tavrinex::ui
