@@ -12,9 +12,13 @@
 namespace tavrinex::cli {
 namespace {
 
-// Reads that never look at the macro area on their own; the others (keys,
-// macros, backup and every change) read it and refuse a damaged one.
+// Reads that look at the macro area only now and then, or never (keys
+// reads the names of the macros its keys play, when there are any); the
+// others (macros, backup and every change) read it and refuse a damaged one.
 bool walksMacroAreaForItself(const Invocation& invocation) {
+    if (invocation.command == "keys") {
+        return false;
+    }
     if (invocation.command == "info" || invocation.command == "profile") {
         return invocation.command == "profile" && !invocation.args.empty();  // a switch
     }

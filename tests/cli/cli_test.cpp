@@ -964,8 +964,6 @@ TEST_F(TavrinexctlFaults, AnActiveProfileOutsideTheThreeIsUnknown) {
 // Every later command says so and names the restore, a read still ends with
 // 0 and its JSON carries it, until "rewrite" has sent the same write again.
 TEST_F(TavrinexctlFaults, AnInterruptedRestoreIsToldUntilItIsWrittenAgain) {
-    const std::string oldFile = (folder_ / "old.fwc").string();
-    ok({"backup", oldFile});
     addMacros();
     for (const char* profile : {"0", "1", "2"}) {
         ok({"key", "--profile", profile, "A", "disable"});
@@ -975,7 +973,21 @@ TEST_F(TavrinexctlFaults, AnInterruptedRestoreIsToldUntilItIsWrittenAgain) {
     const hidserv::VirtualMemory restored = memory();
     const auto macros = restored.area(hidserv::Area::Macros);
     const int n = static_cast<int>(((macros[2] | macros[3] << 8) + 55) / 56);
-    ok({"restore", oldFile});
+    // The old configuration: other keys, and one long macro whose events
+    // lie where the new file's macros begin.
+    for (const char* profile : {"0", "1", "2"}) {
+        ok({"key", "--profile", profile, "A", "default"});
+    }
+    for (const char* name : {"one", "two", "three", "four"}) {
+        ok({"macro", "remove", name});
+    }
+    std::string events;
+    for (int i = 0; i < 300; ++i) {
+        events += std::string(i == 0 ? "" : ", ") + "B down 30, B up 30";
+    }
+    ok({"macro", "add", "long", events});
+    const std::string oldFile = (folder_ / "old.fwc").string();
+    ok({"backup", oldFile});
 
     struct Case {
         const char* name;
@@ -1003,7 +1015,7 @@ TEST_F(TavrinexctlFaults, AnInterruptedRestoreIsToldUntilItIsWrittenAgain) {
                 line.insert(line.end(), read.begin(), read.end());
                 return line;
             }());
-            EXPECT_EQ(text.code, c.macrosDamaged && read[0] == "keys" ? 1 : 0) << text.err;
+            EXPECT_EQ(text.code, 0) << text.err;
             EXPECT_NE(text.err.find(told), std::string::npos) << read[0] << "\n" << text.err;
             EXPECT_NE(text.err.find("tavrinexctl rewrite"), std::string::npos) << text.err;
             EXPECT_EQ(text.err.find("macro memory is damaged") != std::string::npos,
