@@ -74,7 +74,7 @@ std::string callToken() {
 BusReply::State takeBack(sd_bus* bus, const std::string& token, std::string& detail) {
     BusError error;
     sd_bus_message* created = nullptr;
-    if (sd_bus_message_new_method_call(bus, &created, kBusName, kBusObjectPath, kBusCallsInterface,
+    if (sd_bus_message_new_method_call(bus, &created, kBusName, kBusCallsPath, kBusCallsInterface,
                                        "Cancel") < 0) {
         return BusReply::State::Unknown;
     }
@@ -137,8 +137,8 @@ BusReply callRunningProgram(const std::vector<std::string>& words, bool json,
     for (const bool withToken : {true, false}) {
         sd_bus_message* created = nullptr;
         if (const int made = sd_bus_message_new_method_call(
-                bus.get(), &created, kBusName, kBusObjectPath, kBusInterface,
-                withToken ? "CommandWithToken" : "Command");
+                bus.get(), &created, kBusName, withToken ? kBusCallsPath : kBusObjectPath,
+                withToken ? kBusCallsInterface : kBusInterface, "Command");
             made < 0) {
             return notRunning(std::string("cannot call Tavrinex: ") + std::strerror(-made));
         }
@@ -155,7 +155,9 @@ BusReply callRunningProgram(const std::vector<std::string>& words, bool json,
         }
         started = std::chrono::steady_clock::now();
         r = sd_bus_call(bus.get(), call.get(), timeout, error.get(), &answer);
-        if (!withToken || r >= 0 || !error.named("org.freedesktop.DBus.Error.UnknownMethod")) {
+        if (!withToken || r >= 0 ||
+            !(error.named("org.freedesktop.DBus.Error.UnknownMethod") ||
+              error.named("org.freedesktop.DBus.Error.UnknownObject"))) {
             break;
         }
         sd_bus_error_free(error.get());

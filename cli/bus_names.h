@@ -7,8 +7,10 @@ namespace tavrinex::cli {
 inline constexpr char kBusName[] = "org.tavrinex.Tavrinex";
 inline constexpr char kBusObjectPath[] = "/org/tavrinex/Tavrinex";
 inline constexpr char kBusInterface[] = "org.tavrinex.Tavrinex1";
-// At the same path: taking back a call that waits its turn. Served beside
-// the calls, so that it is answered while one of them runs.
+// Calls that can be taken back while they wait their turn, at a path of
+// their own; served on a thread beside the window's, so that taking a call
+// back is answered while another call runs.
+inline constexpr char kBusCallsPath[] = "/org/tavrinex/Tavrinex/Calls";
 inline constexpr char kBusCallsInterface[] = "org.tavrinex.Tavrinex1.Calls";
 
 // Error names of the interface, one per exit code of tavrinexctl.

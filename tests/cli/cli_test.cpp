@@ -1286,6 +1286,73 @@ TEST_F(TavrinexctlWithTheProgram, CommandsGiveTheSameResultThroughTheProgram) {
     }
 }
 
+// A caller whose timeout passes is told what becomes of its call: a restore
+// still waiting behind another call is taken back and never written; one
+// that had begun goes on in the program, the tool ends with 7 instead of
+// reporting a failure, and the program logs how it ended.
+TEST_F(TavrinexctlWithTheProgram, ACallerThatGivesUpIsToldWhatBecomesOfItsCall) {
+    const std::string a = (folder_ / "a.fwc").string();
+    const std::string b = (folder_ / "b.fwc").string();
+    ok({"profile", "0"});  // the state file exists from here on
+    ok({"backup", a});
+    const hidserv::VirtualMemory factory = memory();
+    for (const char* profile : {"0", "1", "2"}) {
+        ok({"key", "--profile", profile, "A", "disable"});
+    }
+    ok({"backup", b});
+    const hidserv::VirtualMemory changed = memory();
+    ok({"restore", a});
+    // The program may be writing the state file meanwhile.
+    const auto holds = [&](const hidserv::VirtualMemory& expected) {
+        const hidserv::LoadedState now = hidserv::loadState(folder_ / "keyboard.state");
+        return now.memory && std::ranges::equal(now.memory->area(hidserv::Area::KeyTables),
+                                                expected.area(hidserv::Area::KeyTables));
+    };
+
+    // About 60 ms a report: a restore takes about two seconds.
+    ::setenv("HIDSERV_VIRTUAL_LATENCY_US", "60000", 1);
+    ::setenv("HIDSERV_DEBUG", "1", 1);
+    const bool started = startProgram(folder_ / "keyboard.state");
+    ::setenv("HIDSERV_VIRTUAL_LATENCY_US", "0", 1);
+    ::unsetenv("HIDSERV_DEBUG");
+    ASSERT_TRUE(started) << TempFolder::read(folder_ / "program.log");
+    const auto idle = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (run({"--virtual", "profile"}).code != 0 && std::chrono::steady_clock::now() < idle) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    // Behind a restore of b that runs: the restore of a is taken back.
+    const pid_t first = start({"--virtual", "restore", b});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Outcome waited = run({"--virtual", "--timeout", "1", "restore", a});
+    EXPECT_EQ(waited.code, 1) << waited.err;
+    EXPECT_NE(waited.err.find("taken back before it began: nothing was changed"), std::string::npos)
+        << waited.err;
+    EXPECT_EQ(finish(first).code, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(holds(changed));
+
+    // Begun when the time is up: it goes on, and says so.
+    const Outcome gaveUp = run({"--virtual", "--timeout", "1", "restore", a});
+    EXPECT_EQ(gaveUp.code, 7) << gaveUp.err;
+    EXPECT_NE(gaveUp.err.find("the change had begun and goes on in Tavrinex"), std::string::npos)
+        << gaveUp.err;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!holds(factory) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(holds(factory));
+    const auto logged = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string log;
+    while (log.find("whose caller gave up waiting, ended with exit code 0") == std::string::npos &&
+           std::chrono::steady_clock::now() < logged) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        log = TempFolder::read(folder_ / "program.log");
+    }
+    EXPECT_NE(log.find("whose caller gave up waiting, ended with exit code 0"), std::string::npos)
+        << log;
+}
+
 // The program ended by force in the middle of a call: the tool says so and
 // ends with an error at once instead of waiting out its timeout.
 TEST_F(TavrinexctlWithTheProgram, AProgramKilledMidCallIsToldAtOnce) {

@@ -304,7 +304,7 @@ class BusServiceTest : public QObject, private tavrinex::testing::MainWindowFixt
             QStringLiteral(TAVRINEX_SOURCE_DIR "/resources/dbus/org.tavrinex.Tavrinex1.xml"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const std::set<QString> documented = members(QString::fromUtf8(file.readAll()));
-        QCOMPARE(documented.size(), std::size_t{20});
+        QCOMPARE(documented.size(), std::size_t{19});
         const std::set<QString> found = members(served);
         QStringList differences;
         for (const QString& member : documented) {

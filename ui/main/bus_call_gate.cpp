@@ -58,19 +58,37 @@ std::string callKey(const QString& caller, const QString& token) {
     return caller.toStdString() + "/" + token.toStdString();
 }
 
-BusCallGate::BusCallGate(CallTokens& tokens) : tokens_(tokens) {}
+BusCallGate::BusCallGate(CallTokens& tokens, Queue queue)
+    : tokens_(tokens), queue_(std::move(queue)) {}
 
-bool BusCallGate::Cancel(const QString& token) {
+bool BusCallGate::callerAllowed() {
     if (!calledFromDBus()) {
-        return tokens_.cancel(callKey(QString(), token));
+        return true;
     }
     const QDBusReply<uint> uid = connection().interface()->serviceUid(message().service());
-    if (!uid.isValid() || uid.value() != ::getuid()) {
-        sendErrorReply(QString::fromLatin1(cli::kBusErrorAccessDenied),
-                       QStringLiteral("only the user running Tavrinex may configure its keyboard"));
+    if (uid.isValid() && uid.value() == ::getuid()) {
+        return true;
+    }
+    sendErrorReply(QString::fromLatin1(cli::kBusErrorAccessDenied),
+                   QStringLiteral("only the user running Tavrinex may configure its keyboard"));
+    return false;
+}
+
+void BusCallGate::Command(const QStringList& words, bool json, const QString& token, int&, QString&,
+                          QString&) {
+    if (!calledFromDBus() || !callerAllowed()) {
+        return;
+    }
+    // Answered by the window thread once the call has run.
+    setDelayedReply(true);
+    queue_(message(), words, json, callKey(message().service(), token));
+}
+
+bool BusCallGate::Cancel(const QString& token) {
+    if (!callerAllowed()) {
         return false;
     }
-    return tokens_.cancel(callKey(message().service(), token));
+    return tokens_.cancel(callKey(calledFromDBus() ? message().service() : QString(), token));
 }
 
 }  // namespace tavrinex::ui

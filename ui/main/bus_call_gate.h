@@ -7,11 +7,13 @@
 // ends is logged, since nobody waits for its answer any more.
 
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
-#include <QThread>
+#include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -44,14 +46,25 @@ class BusCallGate : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "org.tavrinex.Tavrinex1.Calls")
 
   public:
-    explicit BusCallGate(CallTokens& tokens);
+    // Runs a call taken in (on the window thread, later): the call's
+    // message to answer, its words, json, and its token's key.
+    using Queue = std::function<void(const QDBusMessage& call, const QStringList& words, bool json,
+                                     const std::string& key)>;
+    BusCallGate(CallTokens& tokens, Queue queue);
 
   public slots:
+    // As org.tavrinex.Tavrinex1.Command; answered once it has run on the
+    // window thread, which it is handed to at once.
+    void Command(const QStringList& words, bool json, const QString& token, int& code, QString& out,
+                 QString& err);
     // True when the call had begun (it goes on), false when it is taken back.
     bool Cancel(const QString& token);
 
   private:
+    bool callerAllowed();
+
     CallTokens& tokens_;
+    Queue queue_;
 };
 
 // The key of a call's token: its caller's unique bus name and the token.

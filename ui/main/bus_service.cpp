@@ -43,8 +43,6 @@ class CallPrompts : public cli::StderrPrompts {
     std::thread::id caller_ = std::this_thread::get_id();
 };
 
-constexpr char kCallsPath[] = "/org/tavrinex/Tavrinex/Calls";
-
 std::string joinedWords(const QStringList& words) {
     return words.join(QLatin1Char(' ')).toStdString();
 }
@@ -98,7 +96,7 @@ BusService::~BusService() {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterService(QString::fromLatin1(cli::kBusName));
         bus.unregisterObject(QString::fromLatin1(cli::kBusObjectPath));
-        bus.unregisterObject(QString::fromLatin1(kCallsPath));
+        bus.unregisterObject(QString::fromLatin1(cli::kBusCallsPath));
     }
     gateThread_.quit();
     gateThread_.wait();
@@ -127,11 +125,17 @@ bool BusService::publish(QString& problem) {
     }
     // Taking a call back is answered on a thread of its own: the window
     // thread may be running the call before it.
-    gate_ = std::make_unique<BusCallGate>(tokens_);
+    gate_ = std::make_unique<BusCallGate>(
+        tokens_, [this](const QDBusMessage& call, const QStringList& words, bool json,
+                        const std::string& key) {
+            QMetaObject::invokeMethod(
+                this, [this, call, words, json, key] { runTakenCall(call, words, json, key); },
+                Qt::QueuedConnection);
+        });
     gate_->moveToThread(&gateThread_);
     gateThread_.setObjectName(QStringLiteral("bus call gate"));
     gateThread_.start();
-    if (!bus.registerObject(QString::fromLatin1(kCallsPath), gate_.get(),
+    if (!bus.registerObject(QString::fromLatin1(cli::kBusCallsPath), gate_.get(),
                             QDBusConnection::ExportAllSlots)) {
         platform::diagnose("bus: cannot export the calls' gate; calls cannot be taken back");
     }
@@ -212,27 +216,31 @@ void BusService::Command(const QStringList& words, bool json, int& code, QString
     code = result.code;
 }
 
-void BusService::CommandWithToken(const QStringList& words, bool json, const QString& token,
-                                  int& code, QString& out, QString& err) {
-    if (!callerAllowed()) {
-        return;
-    }
-    const std::string key = callKey(calledFromDBus() ? message().service() : QString(), token);
+void BusService::runTakenCall(const QDBusMessage& call, const QStringList& words, bool json,
+                              const std::string& key) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!tokens_.begin(key)) {
         // Its caller gave up before its turn came: it never runs.
         platform::diagnose("bus: \"" + joinedWords(words) +
                            "\" was taken back by its caller before it began; nothing was sent");
-        sendErrorReply(QString::fromLatin1(cli::kBusErrorCancelled),
-                       QStringLiteral("taken back by its caller before it began"));
+        bus.send(call.createErrorReply(QString::fromLatin1(cli::kBusErrorCancelled),
+                                       QStringLiteral("taken back by its caller before it began")));
         return;
     }
-    Command(words, json, code, out, err);
+    std::vector<std::string> list;
+    for (const QString& word : words) {
+        list.push_back(word.toStdString());
+    }
+    const Result result = execute(list, json);
+    bus.send(call.createReply(
+        {result.code, QString::fromStdString(result.out), QString::fromStdString(result.err)}));
     if (tokens_.finish(key)) {
         // Nobody waits for the answer any more; it is kept in the log.
         platform::diagnose(
-            "bus: \"" + joinedWords(words) + "\", whose caller gave up waiting, " +
-            "ended with exit code " + std::to_string(code) +
-            (err.isEmpty() ? std::string() : ": " + errorText(err.toStdString()).toStdString()));
+            "bus: \"" + joinedWords(words) +
+            "\", whose caller gave up waiting, ended with exit code " +
+            std::to_string(result.code) +
+            (result.err.empty() ? std::string() : ": " + errorText(result.err).toStdString()));
     }
 }
 

@@ -46,10 +46,6 @@ class BusService : public QObject, protected QDBusContext {
     // The interface (each slot is a method on the bus; reference
     // parameters are its answers).
     void Command(const QStringList& words, bool json, int& code, QString& out, QString& err);
-    // Command with a token by which its caller can take it back
-    // (org.tavrinex.Tavrinex1.Calls.Cancel) while it waits its turn.
-    void CommandWithToken(const QStringList& words, bool json, const QString& token, int& code,
-                          QString& out, QString& err);
     void GetInfo(QString& info);
     void GetActiveProfile(int& profile);
     void SetActiveProfile(int profile);
@@ -73,6 +69,10 @@ class BusService : public QObject, protected QDBusContext {
 
   private:
     bool callerAllowed();
+    // Runs a call the gate took in and answers it, unless its caller took
+    // it back first. Window thread.
+    void runTakenCall(const QDBusMessage& call, const QStringList& words, bool json,
+                      const std::string& key);
     // Runs a typed call: its output on success, a bus error otherwise.
     QString typedCall(std::vector<std::string> words, bool json);
     bool absolutePath(const QString& file);
