@@ -361,6 +361,11 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "RESTORE_CONFIRM", TextArgument::String},
     {TextSection::Text, "RESTORE_DONE", TextArgument::String},
     {TextSection::Text, "RESTORE_WRITE_FAILED", TextArgument::String},
+    // A write found unfinished at the keyboard's arrival, and writing it again
+    {TextSection::Text, "WRITE_UNFINISHED_RESTORE", TextArgument::String},
+    {TextSection::Text, "WRITE_UNFINISHED_CHANGE", TextArgument::String},
+    {TextSection::Text, "WRITE_AGAIN_DONE", TextArgument::None},
+    {TextSection::Text, "WRITE_AGAIN_NO_COPY", TextArgument::String},
     // The key editor's heading naming the key
     {TextSection::Text, "KEY_SETTING_NAMED", TextArgument::String},
     {TextSection::Text, "MACRO_RECORD_COUNT", TextArgument::Integer},

@@ -1,5 +1,6 @@
 #include "cli/bus_client.h"
 
+#include <sys/random.h>
 #include <systemd/sd-bus.h>
 
 #include <cerrno>
@@ -47,6 +48,55 @@ class BusError {
     sd_bus_error error_ = SD_BUS_ERROR_NULL;
 };
 
+// How long taking a call back may take: the program answers it beside the
+// call it runs, at once.
+constexpr std::uint64_t kCancelTimeoutUs = 5'000'000;
+
+// A token that names this call among every caller's: 128 random bits.
+std::string callToken() {
+    unsigned char bytes[16] = {};
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n <= 0) {
+            break;  // never short for 16 bytes; the pid and time still tell calls apart
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char byte : bytes) {
+        token += kHex[byte >> 4];
+        token += kHex[byte & 0xF];
+    }
+    return token + "-" + std::to_string(::getpid()) + "-" +
+           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// Takes the call back: NoAnswer when it had not begun (it never will),
+// GoesOn when it had, Unknown when the program does not say.
+BusReply::State takeBack(sd_bus* bus, const std::string& token, std::string& detail) {
+    BusError error;
+    sd_bus_message* created = nullptr;
+    if (sd_bus_message_new_method_call(bus, &created, kBusName, kBusCallsPath, kBusCallsInterface,
+                                       "Cancel") < 0) {
+        return BusReply::State::Unknown;
+    }
+    const Message call(created);
+    if (sd_bus_message_append(call.get(), "s", token.c_str()) < 0) {
+        return BusReply::State::Unknown;
+    }
+    sd_bus_message* answer = nullptr;
+    const int r = sd_bus_call(bus, call.get(), kCancelTimeoutUs, error.get(), &answer);
+    const Message owned(answer);
+    int began = 0;
+    if (r < 0 || sd_bus_message_read(answer, "b", &began) < 0) {
+        detail = error.text(r);
+        return BusReply::State::Unknown;
+    }
+    return began ? BusReply::State::GoesOn : BusReply::State::NoAnswer;
+}
+
 BusReply notRunning(std::string detail) {
     BusReply reply;
     reply.detail = std::move(detail);
@@ -78,29 +128,44 @@ BusReply callRunningProgram(const std::vector<std::string>& words, bool json,
         }
     }
 
-    sd_bus_message* created = nullptr;
-    if (const int r = sd_bus_message_new_method_call(bus.get(), &created, kBusName, kBusObjectPath,
-                                                     kBusInterface, "Command");
-        r < 0) {
-        return notRunning(std::string("cannot call Tavrinex: ") + std::strerror(-r));
-    }
-    const Message call(created);
-    std::vector<char*> strv;
-    for (const std::string& word : words) {
-        strv.push_back(const_cast<char*>(word.c_str()));
-    }
-    strv.push_back(nullptr);
-    if (sd_bus_message_append_strv(call.get(), strv.data()) < 0 ||
-        sd_bus_message_append(call.get(), "b", static_cast<int>(json)) < 0) {
-        return notRunning("cannot build the call to Tavrinex");
-    }
+    // The call carries a token by which it can be taken back; a program
+    // older than that has only "Command", which cannot be.
+    const std::string token = callToken();
+    BusError error;
+    sd_bus_message* answer = nullptr;
     // 0 would mean the bus's default of 25 s; no limit is the largest value.
     const std::uint64_t timeout =
         timeoutSeconds == 0 ? UINT64_MAX : static_cast<std::uint64_t>(timeoutSeconds) * 1000000u;
-    BusError error;
-    sd_bus_message* answer = nullptr;
-    const auto started = std::chrono::steady_clock::now();
-    const int r = sd_bus_call(bus.get(), call.get(), timeout, error.get(), &answer);
+    auto started = std::chrono::steady_clock::now();
+    int r = 0;
+    for (const bool withToken : {true, false}) {
+        sd_bus_message* created = nullptr;
+        if (const int made = sd_bus_message_new_method_call(
+                bus.get(), &created, kBusName, withToken ? kBusCallsPath : kBusObjectPath,
+                withToken ? kBusCallsInterface : kBusInterface, "Command");
+            made < 0) {
+            return notRunning(std::string("cannot call Tavrinex: ") + std::strerror(-made));
+        }
+        const Message call(created);
+        std::vector<char*> strv;
+        for (const std::string& word : words) {
+            strv.push_back(const_cast<char*>(word.c_str()));
+        }
+        strv.push_back(nullptr);
+        if (sd_bus_message_append_strv(call.get(), strv.data()) < 0 ||
+            sd_bus_message_append(call.get(), "b", static_cast<int>(json)) < 0 ||
+            (withToken && sd_bus_message_append(call.get(), "s", token.c_str()) < 0)) {
+            return notRunning("cannot build the call to Tavrinex");
+        }
+        started = std::chrono::steady_clock::now();
+        r = sd_bus_call(bus.get(), call.get(), timeout, error.get(), &answer);
+        if (!withToken || r >= 0 ||
+            !(error.named("org.freedesktop.DBus.Error.UnknownMethod") ||
+              error.named("org.freedesktop.DBus.Error.UnknownObject"))) {
+            break;
+        }
+        sd_bus_error_free(error.get());
+    }
     // sd-bus names both a timeout and a peer gone without answering
     // "NoReply"; only the time tells them apart.
     const bool timedOut = timeoutSeconds != 0 && std::chrono::steady_clock::now() - started >=
@@ -111,8 +176,13 @@ BusReply callRunningProgram(const std::vector<std::string>& words, bool json,
                   error.named("org.freedesktop.DBus.Error.NameHasNoOwner"))) {
         return notRunning("Tavrinex left the session bus");  // before it saw the call
     }
+    if (r < 0 && timedOut) {
+        reply.detail = error.text(r);
+        reply.state = takeBack(bus.get(), token, reply.detail);
+        return reply;
+    }
     if (r < 0) {
-        reply.state = timedOut ? BusReply::State::NoAnswer : BusReply::State::Lost;
+        reply.state = BusReply::State::Lost;
         reply.detail = error.text(r);
         return reply;
     }

@@ -13,7 +13,9 @@ struct BusReply {
         NotRunning,  // no session bus, or nobody owns the name
         Answered,    // the program ran the command: code, out and err hold its result
         Lost,        // the program went away (or refused the call) before it answered
-        NoAnswer,    // no answer within the timeout
+        NoAnswer,    // no answer within the timeout; the call was taken back before it began
+        GoesOn,      // no answer within the timeout, and the call had begun: it goes on there
+        Unknown,     // no answer within the timeout, nor to taking the call back
     };
     State state = State::NotRunning;
     int code = 0;
@@ -23,7 +25,9 @@ struct BusReply {
 };
 
 // Runs `words` (a command and its arguments) in the running program.
-// `timeoutSeconds` 0 waits as long as it takes.
+// `timeoutSeconds` 0 waits as long as it takes. When the time is up the
+// call is taken back: a call that had not begun never runs; one that had
+// goes on in the program (which logs how it ends).
 BusReply callRunningProgram(const std::vector<std::string>& words, bool json,
                             unsigned timeoutSeconds);
 

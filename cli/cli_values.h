@@ -18,6 +18,7 @@ enum ExitCode {
     kExitBusy = 4,        // the utility (or another tavrinexctl) holds the instance lock
     kExitNoAccess = 5,    // the keyboard is plugged in but this user may not open it
     kExitPending = 6,     // the running program holds a change not yet applied
+    kExitWentOn = 7,      // the timeout passed while the running program wrote: it goes on there
 };
 
 // A whole decimal number (or 0x… hexadecimal when `hex` is allowed) within

@@ -4,6 +4,7 @@
 #include "cli/cli_values.h"
 #include "cli/command_output.h"
 #include "cli/commands.h"
+#include "cli/session_notes.h"
 #include "cli/terminal_text.h"
 #include "platform/ini_cache.h"
 #include "platform/text_format.h"
@@ -51,6 +52,10 @@ const std::vector<Command>& commands() {
          "the G keys share LED 125)",
          runColours,
          {"--profile"}},
+        {"rewrite", "",
+         "write again what an interrupted write (restore, key or macro change, Apply) was "
+         "writing when it was cut off",
+         runRewrite},
     };
     return list;
 }
@@ -74,7 +79,22 @@ int runCommand(const std::vector<std::string>& words, const Invocation& settings
     }
     Invocation invocation = settings;
     invocation.args.assign(words.begin() + 1, words.end());
-    const int code = command->run(invocation);
+    invocation.command = command->name;
+    CommandNotes notes;
+    invocation.notes = &notes;
+    int code = 0;
+    if (!settings.json) {
+        code = command->run(invocation);
+    } else {
+        // A read's document carries what opening the keyboard found.
+        CapturedOutput output;
+        {
+            const OutputCapture capture(output);
+            code = command->run(invocation);
+        }
+        printOut(withNotes(output.out, notes));
+        printErr(output.err);
+    }
     // A settings file too large to be ours was ignored: the person hears of it.
     for (const std::filesystem::path& file : platform::oversizedIniFiles()) {
         printErr("tavrinexctl: " + terminalSafe(platform::cutForMessage(file.string())) +

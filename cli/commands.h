@@ -2,13 +2,22 @@
 // The tool's commands. Each takes its own arguments (after the command's
 // name), checks them, talks to the keyboard and returns the exit code.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/write_journal.h"
 #include "cli/keyboard_session.h"
 
 namespace tavrinex::cli {
+
+// What opening the keyboard found besides what the command asked for; the
+// JSON document of a read carries it.
+struct CommandNotes {
+    std::optional<app::JournalEntry> unfinished;  // a write that never ended
+    bool macroAreaDamaged = false;
+};
 
 struct Invocation {
     bool json = false;
@@ -17,6 +26,9 @@ struct Invocation {
     // session bus): it has the library bound and the lock taken.
     bool resident = false;
     std::vector<std::string> args;  // after the command's name
+    std::string command;            // the command's name
+    // Filled when the keyboard is opened (set by runCommand).
+    CommandNotes* notes = nullptr;
 };
 
 struct Command {
@@ -52,6 +64,7 @@ int runMacros(const Invocation& invocation);
 int runMacro(const Invocation& invocation);
 int runLighting(const Invocation& invocation);
 int runColours(const Invocation& invocation);
+int runRewrite(const Invocation& invocation);
 
 // Opens the keyboard for a command, reading what `reads` names; kExitOk or
 // the exit code to end with.

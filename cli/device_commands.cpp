@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/deadline.h"
 #include "cli/json_writer.h"
+#include "cli/session_notes.h"
 #include "device/command_set.h"
 #include "lighting/lighting_device.h"
 #include "model/config_image.h"
@@ -20,8 +21,13 @@
 namespace tavrinex::cli {
 
 int openKeyboard(const Invocation& invocation, KeyboardSession& session, OpenReads reads) {
-    return invocation.resident ? session.openResident(invocation.json, reads)
-                               : session.open(invocation.virtualKeyboard, invocation.json, reads);
+    const int code = invocation.resident
+                         ? session.openResident(invocation.json, reads)
+                         : session.open(invocation.virtualKeyboard, invocation.json, reads);
+    if (code != kExitOk) {
+        return code;
+    }
+    return checkOpenedKeyboard(invocation, session);
 }
 
 bool takeProfileOption(std::vector<std::string>& args, int& profile) {
@@ -198,7 +204,7 @@ int runRestore(const Invocation& invocation) {
             return usageFailure(file.string() + " could not be loaded");
         }
     }
-    return writeWorkingImageToKeyboard();
+    return writeWorkingImageToKeyboard(session, "restore", file.string());
 }
 
 }  // namespace tavrinex::cli

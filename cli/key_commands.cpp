@@ -118,7 +118,7 @@ int macroAdd(std::vector<std::string> args, const Invocation& invocation) {
             return usageFailure(GetText("EXTRA_MACRO_TOO_LONG", GetLanguageIndex()));
         }
     }
-    return writeWorkingImageToKeyboard();
+    return writeWorkingImageToKeyboard(session, "macro add", args[0]);
 }
 
 int macroRemove(const std::vector<std::string>& args, const Invocation& invocation) {
@@ -146,7 +146,7 @@ int macroRemove(const std::vector<std::string>& args, const Invocation& invocati
         }
         image.macros.erase(image.macros.begin() + (macro - image.macros.data()));
     }
-    return writeWorkingImageToKeyboard();
+    return writeWorkingImageToKeyboard(session, "macro remove", args[0]);
 }
 
 }  // namespace
@@ -260,7 +260,8 @@ int runKey(const Invocation& invocation) {
         record.extra = function->extra;
         record.value = function->value;
     }
-    return writeWorkingImageToKeyboard();
+    return writeWorkingImageToKeyboard(
+        session, "key", args[0] + " " + args[1] + " on profile " + std::to_string(profile));
 }
 
 int runMacros(const Invocation& invocation) {

@@ -12,6 +12,7 @@
 #include "cli/access_report.h"
 #include "cli/cli_values.h"
 #include "cli/command_output.h"
+#include "cli/session_notes.h"
 #include "cli/terminal_text.h"
 #include "device/device_events.h"
 #include "device/hidserv_binding.h"
@@ -81,10 +82,7 @@ int keyboardFailure(const std::string& what, int result) {
 
 int configurationFailure(const model::ConfigurationOutcome& outcome) {
     if (outcome.step == model::ConfigurationStep::MacroAreaDamaged) {
-        printErr(
-            "tavrinexctl: the keyboard's macro memory is damaged: its header and macros "
-            "do not fit together (an earlier write was interrupted); write a backup "
-            "back with \"tavrinexctl restore FILE\"\n");
+        printErr(macroAreaDamagedText());
         return kExitKeyboard;
     }
     if (outcome.step == model::ConfigurationStep::MacroCapacity) {
@@ -141,7 +139,16 @@ int KeyboardSession::openResident(bool json, OpenReads reads) {
     return readKeyboard(backend != nullptr && std::string_view(backend) == "virtual", json, reads);
 }
 
+app::WriteJournal& KeyboardSession::journal() {
+    if (!journal_) {
+        journal_ = app::WriteJournal::forThisKeyboard();
+    }
+    return *journal_;
+}
+
 int KeyboardSession::readKeyboard(bool virtualKeyboard, bool json, OpenReads reads) {
+    // The backend is chosen by now: the journal is this keyboard's.
+    journal_ = app::WriteJournal::forThisKeyboard();
     keyboards_ = device::AttachedKeyboardCount();
     if (keyboards_ <= 0) {
         // A keyboard whose nodes this user may not open is not counted; the
@@ -210,9 +217,19 @@ int loadWorkingImageFromKeyboard() {
     return kExitOk;
 }
 
-int writeWorkingImageToKeyboard() {
+int writeWorkingImageToKeyboard(KeyboardSession& session, std::string what, std::string source) {
     const model::LockedImage held = model::workingImage();
-    const model::ConfigurationOutcome written = model::MakeSnapshotAndWrite(true);
+    model::MakeSnapshot();
+    model::PreparedWrite write = model::PrepareWrite(true);
+    write.journal = &session.journal();
+    write.origin.what = std::move(what);
+    write.origin.source = std::move(source);
+    return sendPreparedWrite(write);
+}
+
+int sendPreparedWrite(const model::PreparedWrite& write) {
+    const model::ConfigurationOutcome written = model::PerformWrite(write);
+    model::TellWriteDone(write, written);
     if (!written.ok()) {
         return configurationFailure(written);
     }

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "app/write_journal.h"
 #include "device/command_set.h"
+#include "model/configuration_io.h"
 #include "model/configuration_outcome.h"
 #include "platform/instance_lock.h"
 #include "platform/prompts.h"
@@ -59,6 +61,8 @@ class KeyboardSession {
     // open, without another read; −1 when the keyboard names none.
     int activeProfile() const { return device::CurrentProfileFrom(settings_); }
     int keyboardCount() const { return keyboards_; }
+    // The write journal of the keyboard opened (set once it is open).
+    app::WriteJournal& journal();
 
   private:
     int readKeyboard(bool virtualKeyboard, bool json, OpenReads reads);
@@ -67,6 +71,7 @@ class KeyboardSession {
     bool bound_ = false;  // by this session (not the running program's binding)
     device::SettingsBlock settings_{};
     int keyboards_ = 0;
+    std::optional<app::WriteJournal> journal_;
 };
 
 // "the keyboard refused or did not answer (result N)" on stderr and
@@ -87,7 +92,10 @@ int usageFailure(const std::string& message);
 // Returns an exit code.
 int loadWorkingImageFromKeyboard();
 // Writes the working image to the keyboard, all three profiles, as Apply
-// does. Returns an exit code.
-int writeWorkingImageToKeyboard();
+// does, recorded in the session's journal as the write `what` (from
+// `source`: a file, or the change in words). Returns an exit code.
+int writeWorkingImageToKeyboard(KeyboardSession& session, std::string what, std::string source);
+// Sends a prepared write and tells how it went; an exit code.
+int sendPreparedWrite(const model::PreparedWrite& write);
 
 }  // namespace tavrinex::cli

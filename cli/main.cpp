@@ -39,7 +39,9 @@ constexpr char kExitCodes[] =
     "            tavrinexctl is talking to the keyboard (or Tavrinex runs without a session\n"
     "            bus), 5 the keyboard is plugged in but this user may not open it (the\n"
     "            message names the node and the udev rule to install), 6 Tavrinex holds a\n"
-    "            change not yet applied (apply or discard it in its window)\n";
+    "            change not yet applied (apply or discard it in its window), 7 the\n"
+    "            timeout passed while Tavrinex was already changing the keyboard: the change\n"
+    "            goes on there (a command that had not begun is taken back and ends with 1)\n";
 
 // Diagnostics of the device layer, one line each on stderr.
 void logToStderr(std::string_view line) {
@@ -173,8 +175,24 @@ int run(int argc, char** argv) {
             return kExitKeyboard;
         case BusReply::State::NoAnswer:
             printErr("tavrinexctl: no answer from Tavrinex within " + std::to_string(timeout) +
-                     " s\n");
+                     " s; the command was taken back before it began" +
+                     (changesKeyboard(line.words) ? ": nothing was changed\n" : "\n"));
             return kExitKeyboard;
+        case BusReply::State::GoesOn:
+        case BusReply::State::Unknown:
+            if (!changesKeyboard(line.words)) {
+                printErr("tavrinexctl: no answer from Tavrinex within " + std::to_string(timeout) +
+                         " s\n");
+                return kExitKeyboard;
+            }
+            printErr("tavrinexctl: no answer from Tavrinex within " + std::to_string(timeout) +
+                     (reply.state == BusReply::State::GoesOn
+                          ? " s; the change had begun and goes on in Tavrinex"
+                          : " s, nor to taking the command back; the change may go on in "
+                            "Tavrinex") +
+                     " (its window shows the keyboard when it is done; tavrinex --verbose logs "
+                     "how it ended)\n");
+            return kExitWentOn;
         case BusReply::State::NotRunning:
             break;
     }

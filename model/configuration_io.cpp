@@ -207,8 +207,18 @@ ConfigurationOutcome MakeSnapshotAndWrite(bool allProfiles) {
 }
 
 PreparedWrite PrepareWrite(bool allProfiles) {
+    std::vector<int> profiles;
+    if (allProfiles) {
+        profiles = {0, 1, 2};
+    } else if (const int current = device::GetCurrentProfile(); current >= 0 && current <= 2) {
+        profiles = {current};
+    }
+    return PrepareWriteOf(profiles);
+}
+
+PreparedWrite PrepareWriteOf(const std::vector<int>& profiles) {
     const LockedImage packed = snapshotImage();
-    const ConfigImage& snapshot = *packed;
+    ConfigImage& snapshot = *packed;
     const MacroAreaSizes sizes = macroAreaSize(snapshot.macros);
     const std::size_t capacity = appShared().macroAreaCapacity.load();
     PreparedWrite write;
@@ -221,22 +231,53 @@ PreparedWrite PrepareWrite(bool allProfiles) {
     write.area.resize(write.names ? sizes.withNames : sizes.withoutNames);
     encodeMacroArea(snapshot.macros, write.area, write.names);
 
-    if (allProfiles) {
-        write.profiles = {0, 1, 2};
-    } else if (const int current = device::GetCurrentProfile(); current >= 0 && current <= 2) {
-        write.profiles = {current};
+    for (const int profile : profiles) {
+        if (profile >= 0 && profile <= 2) {
+            write.profiles.push_back(profile);
+        }
     }
     const KeyTable defaults = defaultKeyTable();
     for (int profile : write.profiles) {
         write.tables.push_back(
             buildKeyTable(snapshot.profileBlock(profile), defaults, &macroIndexFromId));
     }
+    write.image = serializeImageFile(snapshot);
     return write;
+}
+
+PreparedRewrite PrepareRewrite(app::WriteJournal& journal) {
+    PreparedRewrite rewrite;
+    std::optional<app::JournalEntry> entry = journal.unfinished();
+    if (!entry) {
+        return rewrite;
+    }
+    rewrite.entry = *entry;
+    rewrite.state = RewriteState::CopyUnusable;
+    if (ValidateImageFile(journal.copyFile()) <= 0) {
+        return rewrite;
+    }
+    const LockedImage working = workingImage();
+    DiscardWorkingImage();
+    if (LoadImageFile(journal.copyFile()) != 1) {
+        return rewrite;
+    }
+    MakeSnapshot();
+    rewrite.write = PrepareWriteOf(entry->profiles);
+    rewrite.write.journal = &journal;
+    rewrite.write.origin = std::move(*entry);
+    rewrite.state = RewriteState::Ready;
+    return rewrite;
 }
 
 ConfigurationOutcome PerformWrite(const PreparedWrite& write) {
     if (!write.refused.ok()) {
         return write.refused;
+    }
+    if (write.journal != nullptr) {
+        app::JournalEntry entry = write.origin;
+        entry.profiles = write.profiles;
+        // A journal that cannot be written costs the record, not the write.
+        (void)write.journal->begin(std::move(entry), write.image);
     }
     // Every step counts: the first that fails is the outcome and nothing
     // after it is sent, but an opened sequence is always closed.
@@ -259,6 +300,11 @@ ConfigurationOutcome PerformWrite(const PreparedWrite& write) {
     if (const device::CommandResult ended = device::EndDeviceWrite();
         ended != device::CommandResult::Ok && outcome.ok()) {
         outcome = {ended, ConfigurationStep::EndWrite};
+    }
+    // Only a write that went through ends its record; any other leaves it
+    // for the next start, which offers to write it again.
+    if (write.journal != nullptr && outcome.ok()) {
+        (void)write.journal->end();
     }
     return outcome;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/write_journal.h"
 #include "device/command_set.h"
 #include "model/config_image.h"
 #include "model/configuration_outcome.h"
@@ -54,11 +55,32 @@ struct PreparedWrite {
     std::vector<std::uint8_t> area;
     std::vector<int> profiles;
     std::vector<device::KeyTable> tables;  // one for each of `profiles`
+    // The snapshot in its profile file form: the journal's copy of it.
+    std::vector<std::uint8_t> image;
+    // When set, the write is recorded there before it begins (`origin` says
+    // what it is) and marked ended once every step has succeeded; a write
+    // cut off leaves the record for the next start to find.
+    app::WriteJournal* journal = nullptr;
+    app::JournalEntry origin;
 };
 // Packs the working image into the snapshot. Caller holds the working lock.
 void MakeSnapshot();
 // Encodes the snapshot for all three profiles, or only the active one.
 [[nodiscard]] PreparedWrite PrepareWrite(bool allProfiles);
+// The same for the profiles named (each 0-2).
+[[nodiscard]] PreparedWrite PrepareWriteOf(const std::vector<int>& profiles);
+
+// The write a journal holds as unfinished, made ready to be sent again:
+// its copy becomes the working image and the snapshot, encoded for the
+// profiles it wrote, recorded in the same journal under the same entry.
+// Caller holds the working lock.
+enum class RewriteState { Ready, NothingUnfinished, CopyUnusable };
+struct PreparedRewrite {
+    RewriteState state = RewriteState::NothingUnfinished;
+    app::JournalEntry entry;
+    PreparedWrite write;
+};
+[[nodiscard]] PreparedRewrite PrepareRewrite(app::WriteJournal& journal);
 // Sends a prepared write between the opening and closing commands of a
 // write sequence; touches no image, so any thread may run it.
 [[nodiscard]] ConfigurationOutcome PerformWrite(const PreparedWrite& write);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "app/write_journal.h"
 #include "model/key_function_label.h"
 #include "platform/prompts.h"
 
@@ -41,6 +42,8 @@ class BackgroundWork {
   public:
     virtual ~BackgroundWork() = default;
     virtual void run(const std::function<void()>& work) = 0;
+    // The journal the writes handed over are recorded in; none by default.
+    virtual app::WriteJournal* writeJournal() { return nullptr; }
 };
 
 // Runs `work` through `background`, or right here without one.

@@ -104,6 +104,9 @@ void RestoreProfiles(BackgroundWork* background) {
         }
         MakeSnapshot();
         write = PrepareWrite(true);
+        write.journal = background != nullptr ? background->writeJournal() : nullptr;
+        write.origin.what = "restore";
+        write.origin.source = file->string();
         refreshKeyButtons();
     }
     ConfigurationOutcome written;

@@ -53,6 +53,10 @@ std::filesystem::path dataHome() {
     return absoluteFromEnvironment("XDG_DATA_HOME").value_or(homeFolder() / ".local" / "share");
 }
 
+std::filesystem::path stateHome() {
+    return absoluteFromEnvironment("XDG_STATE_HOME").value_or(homeFolder() / ".local" / "state");
+}
+
 std::filesystem::path perUserDataFolder() {
     return dataHome() / "Vornex_MC7310";
 }

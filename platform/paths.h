@@ -19,6 +19,9 @@ std::filesystem::path configHome();
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
 std::filesystem::path dataHome();
 
+// $XDG_STATE_HOME when it is an absolute path, else ~/.local/state.
+std::filesystem::path stateHome();
+
 // The per-user folder of the program's data: dataHome()/Vornex_MC7310.
 std::filesystem::path perUserDataFolder();
 

@@ -154,6 +154,8 @@ class Tavrinexctl : public ::testing::Test {
   protected:
     void SetUp() override {
         ::setenv("HIDSERV_VIRTUAL_STATE", (folder_ / "keyboard.state").c_str(), 1);
+        // Each test's write journals of its own.
+        ::setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
     }
 
     // Starts the tool; `environment` adds or replaces NAME=VALUE entries.
@@ -256,6 +258,7 @@ class Tavrinexctl : public ::testing::Test {
     }
 
     TempFolder folder_;
+    TempFolder state_;
 };
 
 TEST_F(Tavrinexctl, BackupOfAFactoryKeyboardIsAValidProfileFile) {
@@ -1086,6 +1089,138 @@ TEST_F(TavrinexctlFaults, AnActiveProfileOutsideTheThreeIsUnknown) {
     EXPECT_EQ(ok({"profile"}).out, "1\n");
 }
 
+// A restore cut off part-way (the keyboard pulled out, a refused report)
+// leaves the keyboard with part of the new file over the old configuration.
+// Every later command says so and names the restore, a read still ends with
+// 0 and its JSON carries it, until "rewrite" has sent the same write again.
+TEST_F(TavrinexctlFaults, AnInterruptedRestoreIsToldUntilItIsWrittenAgain) {
+    addMacros();
+    for (const char* profile : {"0", "1", "2"}) {
+        ok({"key", "--profile", profile, "A", "disable"});
+    }
+    const std::string newFile = (folder_ / "new file.fwc").string();
+    ok({"backup", newFile});
+    const hidserv::VirtualMemory restored = memory();
+    const auto macros = restored.area(hidserv::Area::Macros);
+    const int n = static_cast<int>(((macros[2] | macros[3] << 8) + 55) / 56);
+    // The old configuration: other keys, and one long macro whose events
+    // lie where the new file's macros begin.
+    for (const char* profile : {"0", "1", "2"}) {
+        ok({"key", "--profile", profile, "A", "default"});
+    }
+    for (const char* name : {"one", "two", "three", "four"}) {
+        ok({"macro", "remove", name});
+    }
+    std::string events;
+    for (int i = 0; i < 300; ++i) {
+        events += std::string(i == 0 ? "" : ", ") + "B down 30, B up 30";
+    }
+    ok({"macro", "add", "long", events});
+    const std::string oldFile = (folder_ / "old.fwc").string();
+    ok({"backup", oldFile});
+
+    struct Case {
+        const char* name;
+        std::string fault;
+        int code;
+        bool macrosDamaged;
+    };
+    const int macroChunk = kBeforeKeyTables + 1 + 5;
+    const int profileOneTable = kBeforeKeyTables + 1 + n + 7 + 2;
+    const Case cases[] = {
+        {"unplugged in profile 1's table", "remove-after " + std::to_string(profileOneTable), 3,
+         false},
+        {"profile 1's table refused", "error-status 3 255 " + std::to_string(profileOneTable), 1,
+         false},
+        {"a macro chunk refused", "error-status 3 255 " + std::to_string(macroChunk), 1, true},
+    };
+    const std::string told = "did not end (restore from " + newFile;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(faulted(c.fault, {"restore", newFile}).code, c.code);
+        for (const std::vector<std::string>& read :
+             {std::vector<std::string>{"info"}, {"profile"}, {"lighting", "show"}, {"keys"}}) {
+            const Outcome text = run([&] {
+                std::vector<std::string> line{"--virtual"};
+                line.insert(line.end(), read.begin(), read.end());
+                return line;
+            }());
+            EXPECT_EQ(text.code, 0) << text.err;
+            EXPECT_NE(text.err.find(told), std::string::npos) << read[0] << "\n" << text.err;
+            EXPECT_NE(text.err.find("tavrinexctl rewrite"), std::string::npos) << text.err;
+            EXPECT_EQ(text.err.find("macro memory is damaged") != std::string::npos,
+                      c.macrosDamaged)
+                << read[0] << "\n"
+                << text.err;
+        }
+        const Outcome json = ok({"--json", "info"});
+        EXPECT_TRUE(JsonCheck(json.out).valid()) << json.out;
+        EXPECT_NE(json.out.find("\"unfinishedWrite\":{\"what\":\"restore\",\"source\":\"" +
+                                newFile + "\""),
+                  std::string::npos)
+            << json.out;
+        EXPECT_NE(json.out.find("\"profiles\":[0,1,2]"), std::string::npos) << json.out;
+        EXPECT_EQ(json.out.find("\"macroAreaDamaged\":true") != std::string::npos, c.macrosDamaged)
+            << json.out;
+
+        ok({"rewrite"});
+        for (const auto area : {hidserv::Area::KeyTables, hidserv::Area::Macros}) {
+            EXPECT_TRUE(std::ranges::equal(memory().area(area), restored.area(area)));
+        }
+        const Outcome after = ok({"--json", "info"});
+        EXPECT_EQ(after.err, "");
+        EXPECT_EQ(after.out.find("unfinishedWrite"), std::string::npos) << after.out;
+        EXPECT_NE(ok({"rewrite"}).err.find("nothing to write again"), std::string::npos);
+        ok({"restore", oldFile});
+    }
+}
+
+// The tool killed outright in the middle of a restore: the next command
+// finds the write begun and never ended, with its copy kept for the user
+// alone, and sends it again.
+TEST_F(TavrinexctlFaults, ARestoreKilledMidWriteIsFoundByTheNextCommand) {
+    addMacros();
+    const std::string file = (folder_ / "macros.fwc").string();
+    ok({"backup", file});
+    const hidserv::VirtualMemory restored = memory();
+    ok({"macro", "remove", "one"});
+    ok({"key", "B", "disable"});
+
+    // 20 ms a report: the write takes well over a second.
+    const pid_t pid = start({"--virtual", "restore", file}, {"HIDSERV_VIRTUAL_LATENCY_US=20000"});
+    const std::filesystem::path journal = state_.path() / "tavrinex" / "journal";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::filesystem::path entry;
+    while (entry.empty() && std::chrono::steady_clock::now() < end) {
+        std::error_code ignored;
+        for (const auto& found : std::filesystem::directory_iterator(journal, ignored)) {
+            if (found.path().extension() == ".journal") {
+                entry = found.path();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(entry.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into the macro area
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    EXPECT_EQ(finish(pid).code, -1);
+
+    for (const std::filesystem::path& kept :
+         {entry, std::filesystem::path(entry).replace_extension(".fwc")}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(kept.c_str(), &info), 0) << kept;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << kept;
+    }
+    const Outcome info = ok({"info"});
+    EXPECT_NE(info.err.find("did not end (restore from " + file), std::string::npos) << info.err;
+    ok({"rewrite"});
+    for (const auto area : {hidserv::Area::KeyTables, hidserv::Area::Macros}) {
+        EXPECT_TRUE(std::ranges::equal(memory().area(area), restored.area(area)));
+    }
+    EXPECT_EQ(ok({"info"}).err, "");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(entry).replace_extension(".fwc")));
+}
+
 // tavrinexctl while Tavrinex runs: the program (offscreen, on the virtual
 // keyboard) on a session bus of the test's own, and the tool through it.
 class TavrinexctlWithTheProgram : public Tavrinexctl {
@@ -1279,6 +1414,73 @@ TEST_F(TavrinexctlWithTheProgram, CommandsGiveTheSameResultThroughTheProgram) {
             << left.substr(static_cast<std::size_t>(at.first - left.begin()), 30) << " / "
             << right.substr(static_cast<std::size_t>(at.second - right.begin()), 30);
     }
+}
+
+// A caller whose timeout passes is told what becomes of its call: a restore
+// still waiting behind another call is taken back and never written; one
+// that had begun goes on in the program, the tool ends with 7 instead of
+// reporting a failure, and the program logs how it ended.
+TEST_F(TavrinexctlWithTheProgram, ACallerThatGivesUpIsToldWhatBecomesOfItsCall) {
+    const std::string a = (folder_ / "a.fwc").string();
+    const std::string b = (folder_ / "b.fwc").string();
+    ok({"profile", "0"});  // the state file exists from here on
+    ok({"backup", a});
+    const hidserv::VirtualMemory factory = memory();
+    for (const char* profile : {"0", "1", "2"}) {
+        ok({"key", "--profile", profile, "A", "disable"});
+    }
+    ok({"backup", b});
+    const hidserv::VirtualMemory changed = memory();
+    ok({"restore", a});
+    // The program may be writing the state file meanwhile.
+    const auto holds = [&](const hidserv::VirtualMemory& expected) {
+        const hidserv::LoadedState now = hidserv::loadState(folder_ / "keyboard.state");
+        return now.memory && std::ranges::equal(now.memory->area(hidserv::Area::KeyTables),
+                                                expected.area(hidserv::Area::KeyTables));
+    };
+
+    // About 60 ms a report: a restore takes about two seconds.
+    ::setenv("HIDSERV_VIRTUAL_LATENCY_US", "60000", 1);
+    ::setenv("HIDSERV_DEBUG", "1", 1);
+    const bool started = startProgram(folder_ / "keyboard.state");
+    ::setenv("HIDSERV_VIRTUAL_LATENCY_US", "0", 1);
+    ::unsetenv("HIDSERV_DEBUG");
+    ASSERT_TRUE(started) << TempFolder::read(folder_ / "program.log");
+    const auto idle = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (run({"--virtual", "profile"}).code != 0 && std::chrono::steady_clock::now() < idle) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    // Behind a restore of b that runs: the restore of a is taken back.
+    const pid_t first = start({"--virtual", "restore", b});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Outcome waited = run({"--virtual", "--timeout", "1", "restore", a});
+    EXPECT_EQ(waited.code, 1) << waited.err;
+    EXPECT_NE(waited.err.find("taken back before it began: nothing was changed"), std::string::npos)
+        << waited.err;
+    EXPECT_EQ(finish(first).code, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(holds(changed));
+
+    // Begun when the time is up: it goes on, and says so.
+    const Outcome gaveUp = run({"--virtual", "--timeout", "1", "restore", a});
+    EXPECT_EQ(gaveUp.code, 7) << gaveUp.err;
+    EXPECT_NE(gaveUp.err.find("the change had begun and goes on in Tavrinex"), std::string::npos)
+        << gaveUp.err;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!holds(factory) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(holds(factory));
+    const auto logged = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string log;
+    while (log.find("whose caller gave up waiting, ended with exit code 0") == std::string::npos &&
+           std::chrono::steady_clock::now() < logged) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        log = TempFolder::read(folder_ / "program.log");
+    }
+    EXPECT_NE(log.find("whose caller gave up waiting, ended with exit code 0"), std::string::npos)
+        << log;
 }
 
 // The program ended by force in the middle of a call: the tool says so and

@@ -124,11 +124,14 @@ TEST_F(CommandReports, EachCommandSendsOnlyWhatItPrintsOrChanges) {
         std::vector<std::pair<Command, int>> most;
     };
     const Case cases[] = {
-        {{"info"}, {{Command::ReadSettings, 1}}},
-        {{"profile"}, {{Command::ReadSettings, 1}}},
+        // Reads walk the macro area's header and macro heads too, to tell of
+        // a damaged one.
+        {{"info"}, {{Command::ReadSettings, 1}, {Command::ReadMacroArea, 2}}},
+        {{"profile"}, {{Command::ReadSettings, 1}, {Command::ReadMacroArea, 2}}},
         {{"profile", "1"}, {{Command::ReadSettings, 1}, {Command::WriteSettings, 1}}},
         {{"lighting", "show"},
          {{Command::ReadSettings, 1},
+          {Command::ReadMacroArea, 2},
           {Command::BeginWrite, 1},
           {Command::ReadProfileSettings, 1},
           {Command::EndWrite, 1}}},
@@ -145,12 +148,14 @@ TEST_F(CommandReports, EachCommandSendsOnlyWhatItPrintsOrChanges) {
         {{"keys", "--profile", "0"},
          {{Command::ReadDefaultKeyTable, 7},
           {Command::ReadSettings, 1},
+          {Command::ReadMacroArea, 2},
           {Command::ReadKeyTable, 7},
           {Command::ReadMacroArea, 2}}},
         // No key of profile 1 plays a macro: nothing of the macro area.
         {{"keys", "--profile", "1"},
          {{Command::ReadDefaultKeyTable, 7},
           {Command::ReadSettings, 1},
+          {Command::ReadMacroArea, 2},
           {Command::ReadKeyTable, 7}}},
         {{"macros"}, {{Command::ReadSettings, 1}, {Command::ReadMacroArea, 2}}},
         // A backup is the whole configuration.

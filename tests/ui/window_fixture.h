@@ -17,6 +17,7 @@
 #include "device/hidserv_binding.h"
 #include "model/model_ui.h"
 #include "platform/key_store.h"
+#include "platform/paths.h"
 #include "platform/scripted_prompts.h"
 #include "support/process_state.h"
 #include "ui/main/tavrinex_dlg.h"
@@ -71,6 +72,9 @@ inline void resetForWindowTest(VirtualKeyboardAccess& keyboard,
     endWindowSubscriptions();
     resetProcessState();  // clears the paths, so they are set after it
     useProgramPaths();
+    // A fresh keyboard has no write of an earlier test left unfinished.
+    std::error_code ignored;
+    std::filesystem::remove_all(platform::stateHome() / "tavrinex" / "journal", ignored);
     keyboard.reset();
     appShared().openedOnce.store(opened == WindowOpened::Once);
 }

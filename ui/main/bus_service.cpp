@@ -19,6 +19,7 @@
 #include "lighting/lighting_view.h"
 #include "model/config_image.h"
 #include "model/model_ui.h"
+#include "platform/diagnostics.h"
 #include "platform/text_format.h"
 
 namespace tavrinex::ui {
@@ -41,6 +42,10 @@ class CallPrompts : public cli::StderrPrompts {
     platform::Prompts* window_;
     std::thread::id caller_ = std::this_thread::get_id();
 };
+
+std::string joinedWords(const QStringList& words) {
+    return words.join(QLatin1Char(' ')).toStdString();
+}
 
 const char* errorName(int code) {
     switch (code) {
@@ -97,7 +102,10 @@ BusService::~BusService() {
         QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterService(QString::fromLatin1(cli::kBusName));
         bus.unregisterObject(QString::fromLatin1(cli::kBusObjectPath));
+        bus.unregisterObject(QString::fromLatin1(cli::kBusCallsPath));
     }
+    gateThread_.quit();
+    gateThread_.wait();
 }
 
 bool BusService::publish(QString& problem) {
@@ -120,6 +128,22 @@ bool BusService::publish(QString& problem) {
         problem = QStringLiteral("the name %1 on the session bus is taken (%2)")
                       .arg(QString::fromLatin1(cli::kBusName), bus.lastError().message());
         return false;
+    }
+    // Taking a call back is answered on a thread of its own: the window
+    // thread may be running the call before it.
+    gate_ = std::make_unique<BusCallGate>(
+        tokens_, [this](const QDBusMessage& call, const QStringList& words, bool json,
+                        const std::string& key) {
+            QMetaObject::invokeMethod(
+                this, [this, call, words, json, key] { runTakenCall(call, words, json, key); },
+                Qt::QueuedConnection);
+        });
+    gate_->moveToThread(&gateThread_);
+    gateThread_.setObjectName(QStringLiteral("bus call gate"));
+    gateThread_.start();
+    if (!bus.registerObject(QString::fromLatin1(cli::kBusCallsPath), gate_.get(),
+                            QDBusConnection::ExportAllSlots)) {
+        platform::diagnose("bus: cannot export the calls' gate; calls cannot be taken back");
     }
     published_ = true;
     return true;
@@ -203,6 +227,34 @@ void BusService::Command(const QStringList& words, bool json, int& code, QString
     out = QString::fromStdString(result.out);
     err = QString::fromStdString(result.err);
     code = result.code;
+}
+
+void BusService::runTakenCall(const QDBusMessage& call, const QStringList& words, bool json,
+                              const std::string& key) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!tokens_.begin(key)) {
+        // Its caller gave up before its turn came: it never runs.
+        platform::diagnose("bus: \"" + joinedWords(words) +
+                           "\" was taken back by its caller before it began; nothing was sent");
+        bus.send(call.createErrorReply(QString::fromLatin1(cli::kBusErrorCancelled),
+                                       QStringLiteral("taken back by its caller before it began")));
+        return;
+    }
+    std::vector<std::string> list;
+    for (const QString& word : words) {
+        list.push_back(word.toStdString());
+    }
+    const Result result = execute(list, json);
+    bus.send(call.createReply(
+        {result.code, QString::fromStdString(result.out), QString::fromStdString(result.err)}));
+    if (tokens_.finish(key)) {
+        // Nobody waits for the answer any more; it is kept in the log.
+        platform::diagnose(
+            "bus: \"" + joinedWords(words) +
+            "\", whose caller gave up waiting, ended with exit code " +
+            std::to_string(result.code) +
+            (result.err.empty() ? std::string() : ": " + errorText(result.err).toStdString()));
+    }
 }
 
 QString BusService::typedCall(std::vector<std::string> words, bool json) {

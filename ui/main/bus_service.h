@@ -11,11 +11,15 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+
+#include <memory>
 
 #include <string>
 #include <vector>
 
 #include "cli/command_output.h"
+#include "ui/main/bus_call_gate.h"
 #include "ui/main/bus_service_host.h"
 
 namespace tavrinex::ui {
@@ -75,6 +79,10 @@ class BusService : public QObject, protected QDBusContext {
 
   private:
     bool callerAllowed();
+    // Runs a call the gate took in and answers it, unless its caller took
+    // it back first. Window thread.
+    void runTakenCall(const QDBusMessage& call, const QStringList& words, bool json,
+                      const std::string& key);
     // Runs a typed call: its output on success, a bus error otherwise.
     QString typedCall(std::vector<std::string> words, bool json);
     void refuse(const char* name, const QString& text);
@@ -82,6 +90,9 @@ class BusService : public QObject, protected QDBusContext {
     BusServiceHost& host_;
     Refusal lastRefusal_;
     bool published_ = false;
+    CallTokens tokens_;
+    QThread gateThread_;
+    std::unique_ptr<BusCallGate> gate_;
 };
 
 }  // namespace tavrinex::ui

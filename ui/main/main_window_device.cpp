@@ -101,6 +101,7 @@ void CTavrinexDlg::keyboardReturned() {
         tray_.showWindow();
     }
     profileBar_.offerHeldChanges();
+    profileBar_.offerUnfinishedWrite();
 }
 
 void CTavrinexDlg::requestOpen() {

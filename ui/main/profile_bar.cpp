@@ -238,6 +238,9 @@ void ProfileBar::onApply() {
             const model::LockedImage image = model::workingImage();
             model::MakeSnapshot();
             write = model::PrepareWrite(false);
+            write.journal = &journal_;
+            write.origin.what = "apply";
+            write.origin.source = "profile " + std::to_string(device::GetCurrentProfile());
             scratchBytes = model::workingImageBytes();
         }
         changedDuringWrite_ = false;
@@ -300,6 +303,62 @@ void ProfileBar::run(const std::function<void()>& work) {
     writing_ = false;
     // Whoever handed the work over, the indicator goes a moment after it.
     QTimer::singleShot(100, this, [this] { showBusy(deviceBusy()); });
+}
+
+void ProfileBar::offerUnfinishedWrite() {
+    if (deviceBusy()) {
+        return;
+    }
+    const std::optional<app::JournalEntry> entry = journal_.unfinished();
+    if (!entry) {
+        return;
+    }
+    const int language = GetLanguageIndex();
+    const bool restore = entry->what == "restore";
+    const std::string question = platform::formatText(
+        GetText(restore ? "WRITE_UNFINISHED_RESTORE" : "WRITE_UNFINISHED_CHANGE", language),
+        restore ? entry->source : app::describeJournalEntry(*entry));
+    if (host_.prompts().showMessage({question, "", platform::MessageButtons::YesNo, 0, false}) !=
+        platform::PromptAnswer::Yes) {
+        return;  // asked again at the next arrival
+    }
+    const std::filesystem::path scratch = model::scratchFilePath();
+    model::PreparedRewrite rewrite;
+    std::vector<std::uint8_t> scratchBytes;
+    {
+        const model::LockedImage image = model::workingImage();
+        rewrite = model::PrepareRewrite(journal_);
+        if (rewrite.state == model::RewriteState::Ready) {
+            scratchBytes = model::workingImageBytes();
+            model::refreshKeyButtons();
+        }
+    }
+    if (rewrite.state == model::RewriteState::CopyUnusable) {
+        host_.prompts().showMessage({platform::formatText(GetText("WRITE_AGAIN_NO_COPY", language),
+                                                          journal_.copyFile().string()),
+                                     "", platform::MessageButtons::Ok, 0, false});
+        return;
+    }
+    if (rewrite.state != model::RewriteState::Ready) {
+        return;
+    }
+    model::ConfigurationOutcome written;
+    run([&] {
+        written = model::PerformWrite(rewrite.write);
+        if (written.ok()) {
+            (void)model::writeImageBytes(scratch, scratchBytes);
+        }
+    });
+    model::TellWriteDone(rewrite.write, written);
+    // The working image is what was to be written: until it is on the
+    // keyboard, Apply can write it again.
+    setChangesPending(!written.ok());
+    if (written.ok()) {
+        host_.prompts().showMessage(
+            {GetText("WRITE_AGAIN_DONE", language), "", platform::MessageButtons::Ok, 0, false});
+    } else {
+        model::showWriteFailure(written);
+    }
 }
 
 void ProfileBar::onRestoreDefaults() {

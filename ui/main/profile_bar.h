@@ -63,6 +63,11 @@ class ProfileBar : public QObject, public model::BackgroundWork {
     // once it has run. On another thread, or inside another such run, it
     // runs right there.
     void run(const std::function<void()>& work) override;
+    app::WriteJournal* writeJournal() override { return &journal_; }
+    // After an arrival: a write to the keyboard that never ended (cut off by
+    // an unplug, a refused report or the program's end) is named, and
+    // written again when the person says Yes. Nothing when there is none.
+    void offerUnfinishedWrite();
     // Waits until the work handed to run has ended (any thread but the
     // window's: the work never waits for the window).
     void waitForBackgroundWork() { worker_.waitIdle(); }
@@ -100,6 +105,8 @@ class ProfileBar : public QObject, public model::BackgroundWork {
     bool askingProfileQuestion_ = false;
     int activeProfile_ = -1;                    // the keyboard's active profile as last shown
     std::unique_ptr<model::ConfigImage> held_;  // changes kept over an unplug
+    // The keyboard's write journal (its backend is chosen before the window).
+    app::WriteJournal journal_ = app::WriteJournal::forThisKeyboard();
     int heldProfile_ = -1;
     int busyFrame_ = 0;
     QTimer busyTimer_;  // the busy indicator's frames
