@@ -1,5 +1,6 @@
 #include "ui/controls/placement.h"
 
+#include "ui/controls/skin_file.h"
 #include "ui/controls/skin_pixels.h"
 #include "ui/controls/skin_scale.h"
 
@@ -63,13 +64,13 @@ LayoutValue placeArrow(CPngButton* button, const LayoutFile& layout, std::string
 
 QImage loadSkinPicture(const std::filesystem::path& file) {
     QFile device(QFile::decodeName(QByteArray::fromStdString(file.native())));
-    if (!device.open(QIODevice::ReadOnly)) {
+    if (!openSkinFile(device)) {
         return {};
     }
     // The pixels stored beside a large face, when they were made from this
     // very picture, spare decoding it.
     QFile stored(device.fileName() + QStringLiteral(".pixels"));
-    if (stored.open(QIODevice::ReadOnly)) {
+    if (openSkinFile(stored)) {
         const QByteArray picture = device.readAll();
         QImage image = decodeSkinPixels(stored.readAll(), picture);
         if (!image.isNull()) {
