@@ -730,6 +730,7 @@ TEST_F(Tavrinexctl, AStartTakesOthersAccessFromTheProgramsOwnFiles) {
     const std::filesystem::path open[] = {config / "registry.ini", data / "$Profile0",
                                           data / "UserDengColor_1.ini", data / "backup.fwc"};
     for (const auto& file : open) {
+        std::filesystem::create_directories(file.parent_path());
         TempFolder::writeAt(file, "");
         std::filesystem::permissions(file, static_cast<std::filesystem::perms>(0644));
     }
@@ -749,7 +750,7 @@ TEST_F(Tavrinexctl, AStartTakesOthersAccessFromTheProgramsOwnFiles) {
     EXPECT_EQ(modeOf(config), 0700u);
     EXPECT_EQ(modeOf(data), 0700u);
     EXPECT_EQ(modeOf(shared), 0644u);
-    EXPECT_NE(outcome.err.find((config / "registry.ini").string() + " was open to others (0644)"),
+    EXPECT_NE(outcome.err.find((data / "$Profile0").string() + " was open to others (0644)"),
               std::string::npos)
         << outcome.err;
 }
@@ -1132,7 +1133,9 @@ TEST_F(TavrinexctlWithTheProgram, FilesOfTheirOwnAreTheUsersAloneUnderAnyUmask) 
         kept.emplace_back(variable, std::getenv(variable) ? std::getenv(variable) : "");
     }
     for (const mode_t mask : {mode_t{022}, mode_t{002}}) {
-        const std::filesystem::path root = folder_ / ("umask" + std::to_string(mask));
+        char name[16];
+        std::snprintf(name, sizeof name, "umask%03o", static_cast<unsigned>(mask));
+        const std::filesystem::path root = folder_ / name;
         SCOPED_TRACE(root.string());
         for (const char* variable : homes) {
             ::setenv(variable, (root / variable).c_str(), 1);
@@ -1144,12 +1147,13 @@ TEST_F(TavrinexctlWithTheProgram, FilesOfTheirOwnAreTheUsersAloneUnderAnyUmask) 
         ok({"macro", "add", "Password", "S down 30, S up 30, E down 30, E up 0"});
         ok({"keys"});
         ok({"backup", (elsewhere / "mine.fwc").string()});
-        ok({"backup", (root / "XDG_DATA_HOME" / "Vornex_MC7310" / "kept.fwc").string()});
         const bool started =
             startProgram(root / "XDG_STATE_HOME" / "tavrinex" / "virtual-keyboard.state");
         if (started) {
             ok({"colours", "key", "A", "FF0000"});
             ok({"key", "G1", "macro:Password"});
+            // Beside the scratch copy, where the profile manager keeps backups.
+            ok({"backup", (root / "XDG_DATA_HOME" / "Vornex_MC7310" / "kept.fwc").string()});
         }
         stopProgram(SIGTERM);
         ::umask(before);

@@ -357,7 +357,8 @@ class SkinTests : public QObject {
         QCOMPARE(::mkfifo((picture.string() + ".pixels").c_str(), 0600), 0);
         std::filesystem::create_directory(folder / "Folder.png");
         for (const std::filesystem::path& file : {fifo, folder / "Folder.png", picture}) {
-            auto loading = std::async(std::launch::async, [&] { return loadSkinPicture(file); });
+            auto loading =
+                std::async(std::launch::async, [&] { return tavrinex::ui::loadSkinPicture(file); });
             if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
                 for (const std::string& name : {fifo.string(), picture.string() + ".pixels"}) {
                     ::close(::open(name.c_str(), O_WRONLY | O_NONBLOCK));
