@@ -63,13 +63,14 @@ LayoutValue placeArrow(CPngButton* button, const LayoutFile& layout, std::string
 }
 
 QImage loadSkinPicture(const std::filesystem::path& file) {
-    QFile device(QFile::decodeName(QByteArray::fromStdString(file.native())));
+    const QString name = QFile::decodeName(QByteArray::fromStdString(file.native()));
+    QFile device(name);
     if (!openSkinFile(device)) {
         return {};
     }
     // The pixels stored beside a large face, when they were made from this
     // very picture, spare decoding it.
-    QFile stored(device.fileName() + QStringLiteral(".pixels"));
+    QFile stored(name + QStringLiteral(".pixels"));
     if (openSkinFile(stored)) {
         const QByteArray picture = device.readAll();
         QImage image = decodeSkinPixels(stored.readAll(), picture);

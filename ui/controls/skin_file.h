@@ -10,7 +10,8 @@
 namespace tavrinex::ui {
 
 // Opens `file` (whose name is set) for reading; false when it cannot be
-// opened or is not a regular file.
+// opened or is not a regular file. Once open, the file no longer tells its
+// name (it is open on a descriptor): take the name before.
 bool openSkinFile(QFile& file);
 
 }  // namespace tavrinex::ui
