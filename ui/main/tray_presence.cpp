@@ -22,8 +22,9 @@ unsigned firmwareVersion() {
     if (device::ReadSettingsBlock(block) != device::CommandResult::Ok) {
         return 0;
     }
-    return block[device::kSettingsFirmwareVersion] | block[device::kSettingsFirmwareVersion + 1]
-                                                         << 8;
+    const unsigned low = block[device::kSettingsFirmwareVersion];
+    const unsigned high = block[device::kSettingsFirmwareVersion + 1];
+    return low | high << 8;
 }
 
 }  // namespace
