@@ -667,6 +667,37 @@ TEST_F(Tavrinexctl, RefusesWithoutAKeyboardOrWhileTavrinexRuns) {
     EXPECT_EQ(run({"--virtual", "info"}).code, 0);
 }
 
+// A FIFO as the virtual keyboard's memory: the tool neither waits on it
+// nor replaces it, and says the keyboard cannot be opened without the udev
+// advice, which would not help.
+TEST_F(Tavrinexctl, AFifoAsTheKeyboardsMemoryIsNamedAndLeftAlone) {
+    const std::filesystem::path fifo = folder_ / "fifo.state";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t tool =
+        start({"--virtual", "--json", "info"}, {"HIDSERV_VIRTUAL_STATE=" + fifo.string()});
+    // A tool held in open() would wait for ever: after 20 s a writer lets it go.
+    siginfo_t ended{};
+    for (int i = 0; i < 2000; ++i) {
+        ended.si_pid = 0;
+        if (::waitid(P_PID, static_cast<id_t>(tool), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == tool) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool endedAlone = ended.si_pid == tool;
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    const Outcome outcome = finish(tool);
+    EXPECT_TRUE(endedAlone) << "tavrinexctl waited on the FIFO";
+    EXPECT_EQ(outcome.code, 5) << outcome.err;
+    EXPECT_NE(outcome.err.find(fifo.string() + " is not a regular file"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find("udev"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.out.find("\"problem\":\"unusable\""), std::string::npos) << outcome.out;
+    EXPECT_TRUE(JsonCheck(outcome.out).valid()) << outcome.out;
+    EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
+}
+
 // A run killed while it held the keyboard's configuration in the runtime
 // folder leaves a copy; the next run clears it, and only copies of runs that
 // are gone.
