@@ -389,6 +389,12 @@ constexpr LanguageKey kLanguageKeys[] = {
     {TextSection::Text, "BROWSER_OPEN_FAILED", TextArgument::String},
     // The window while the keyboard is there but may not be opened
     {TextSection::Text, "KEYBOARD_NO_ACCESS", TextArgument::String},
+    // ... or cannot be opened at all (the virtual keyboard's memory file is
+    // not a regular file)
+    {TextSection::Text, "KEYBOARD_UNUSABLE", TextArgument::String},
+    // The keyboard's firmware is too old (its version, "V0100")
+    {TextSection::Text, "FIRMWARE_TOO_OLD", TextArgument::String},
+    {TextSection::Text, "FIRMWARE_TOO_OLD_TITLE", TextArgument::None},
     // Starting at login, in the window's menu
     {TextSection::Text, "MENU_START_AT_LOGIN", TextArgument::None},
     {TextSection::Text, "START_AT_LOGIN_FAILED", TextArgument::String},

@@ -8,6 +8,7 @@
 #include "platform/instance_control.h"
 #include "platform/key_store.h"
 #include "platform/paths.h"
+#include "platform/private_files.h"
 #include "platform/stale_files.h"
 
 namespace tavrinex {
@@ -79,6 +80,7 @@ StartupResult startProcess(const std::vector<std::string>& arguments,
     }
     shared.instanceLock = claim.lock.handle;
     platform::removeStaleLeftovers();
+    platform::tightenPrivateFolders();
     platform::startCompanion(appPaths().daemon);
     return {StartDecision::Run, 0, {}, {}};
 }

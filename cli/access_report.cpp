@@ -24,6 +24,8 @@ std::string reasonOf(int error) {
             return "permission denied";
         case EPERM:
             return "operation not permitted";
+        case EINVAL:
+            return "not a regular file";
         default:
             return "error " + std::to_string(error);
     }
@@ -33,6 +35,24 @@ std::string reasonOf(int error) {
 
 int reportNoAccess(const device::KeyboardAccessProblem& problem, bool json) {
     const std::string reason = reasonOf(problem.error);
+    if (!problem.permissionRefused()) {
+        // No rule would help: what is in the way must go.
+        printErr("tavrinexctl: the keyboard cannot be opened: " + terminalSafe(problem.node) +
+                 " is not a regular file, so it cannot hold the virtual keyboard's memory; "
+                 "remove it or name another file in HIDSERV_VIRTUAL_STATE\n");
+        if (json) {
+            JsonWriter document;
+            document.beginObject().key("error").beginObject();
+            document.key("exitCode").value(static_cast<int>(kExitNoAccess));
+            document.key("problem").value("unusable");
+            document.key("node").value(problem.node);
+            document.key("errno").value(problem.error);
+            document.key("reason").value(reason);
+            document.endObject().endObject();
+            printOut(document.str());
+        }
+        return kExitNoAccess;
+    }
     printErr("tavrinexctl: the keyboard is plugged in, but this user may not open " +
              terminalSafe(problem.node) + " (" + reason +
              "): the udev rule that grants access is not installed. Install it (from "

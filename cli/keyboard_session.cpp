@@ -25,6 +25,7 @@
 #include "model/model_ui.h"
 #include "platform/key_store.h"
 #include "platform/paths.h"
+#include "platform/private_files.h"
 #include "platform/stale_files.h"
 #include "platform/text_format.h"
 
@@ -57,6 +58,7 @@ void setUpProcess(StderrPrompts& prompts) {
     openSettingsKey(std::make_shared<platform::KeyStore>(platform::defaultKeyStoreFile()));
     model::modelUi().prompts = &prompts;
     platform::removeStaleLeftovers();
+    platform::tightenPrivateFolders();
 }
 
 int keyboardFailure(const std::string& what, device::CommandResult result) {

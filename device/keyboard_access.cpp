@@ -1,11 +1,28 @@
 #include "device/keyboard_access.h"
 
+#include <cerrno>
 #include <climits>
 
+#include "app/language_texts.h"
 #include "device/hidserv_binding.h"
 #include "hidserv/hidserv_api.h"
+#include "platform/text_format.h"
 
 namespace tavrinex::device {
+
+bool KeyboardAccessProblem::permissionRefused() const {
+    return error == EACCES || error == EPERM;
+}
+
+std::string keyboardAbsenceText(const std::optional<KeyboardAccessProblem>& problem, int language) {
+    if (!problem) {
+        return GetText("MAIN_NO_DEVICE_PROMPT", language);
+    }
+    return platform::formatText(
+        GetText(problem->permissionRefused() ? "KEYBOARD_NO_ACCESS" : "KEYBOARD_UNUSABLE",
+                language),
+        problem->node);
+}
 
 bool libraryTellsAccessProblems() {
     return hidServSymbol("HidServ_AccessProblem") != nullptr;

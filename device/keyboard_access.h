@@ -9,13 +9,22 @@ namespace tavrinex::device {
 
 struct KeyboardAccessProblem {
     std::string node;  // e.g. "/dev/hidraw3"
-    int error = 0;     // the errno of the refused open (EACCES, EPERM)
+    // The errno of the refused open: EACCES or EPERM for a node this user
+    // may not open; EINVAL for one that is not what it should be (the
+    // virtual keyboard's state file is a FIFO, a device or a folder).
+    int error = 0;
+
+    bool permissionRefused() const;
 };
 
 // The first node of the keyboard that could not be opened for lack of
 // permission at the library's last look; nullopt when there is none, or
 // when the library cannot tell.
 std::optional<KeyboardAccessProblem> keyboardAccessProblem();
+
+// What the window says while no keyboard can be used: none is plugged in,
+// or the one there may not (or cannot) be opened, in `language`.
+std::string keyboardAbsenceText(const std::optional<KeyboardAccessProblem>& problem, int language);
 
 // Whether the bound library tells of such nodes at all (an older one does
 // not): only then does "no problem" mean that none is plugged in.

@@ -145,6 +145,16 @@ std::string answerControlLine(VirtualKeyboard& keyboard, std::string_view line) 
         keyboard.setLatencyUs(*microseconds);
         return "ok";
     }
+    if (verb == "firmware") {
+        // The version the settings block reports (bytes 8-9), e.g. 0x0100
+        // for a keyboard whose firmware wants an update.
+        const auto version = arguments == 1 ? parseNumber(word[1], 0xFFFF) : std::nullopt;
+        if (!version) {
+            return "error firmware takes one version, 0 to 0xFFFF";
+        }
+        keyboard.setFirmwareVersion(static_cast<std::uint16_t>(*version));
+        return "ok";
+    }
     if (verb == "fault") {
         if (arguments < 2 || arguments > 4) {
             return "error fault takes a kind, a count and maybe a parameter and a start";

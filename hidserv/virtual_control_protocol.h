@@ -8,6 +8,7 @@
 //   permitted) consumer <code>                                 ok  (the keyboard reports the code)
 //   fault <kind> <count> [<parameter>]              ok  (kind: a name below or its number)
 //   latency <microseconds>                          ok
+//   firmware <version>                              ok  (the version the keyboard reports)
 //   dump <area>                                     ok <bytes as hex, separated by spaces>
 //
 // Areas: settings, profiles, default-keys, key-tables, macros, colours.

@@ -36,7 +36,7 @@ void VirtualKeyboard::attach(EventSink* sink) {
 }
 
 int VirtualKeyboard::deviceCount(const Collection& collection) const {
-    if (!plugged_.load()) {
+    if (!plugged_.load() || stateUnusable_.load()) {
         return 0;
     }
     return collection == kControlCollection || collection == kConsumerCollection ||
@@ -168,12 +168,16 @@ void VirtualKeyboard::denyAccess(bool denied) {
 }
 
 int VirtualKeyboard::accessProblem(std::string& node) const {
-    if (!denied_.load()) {
-        node.clear();
-        return 0;
+    if (denied_.load()) {
+        node = "/dev/hidraw-virtual";
+        return EACCES;
     }
-    node = "/dev/hidraw-virtual";
-    return EACCES;
+    if (stateUnusable_.load()) {
+        node = statePath_.string();
+        return EINVAL;
+    }
+    node.clear();
+    return 0;
 }
 
 bool VirtualKeyboard::unplugLocked() {
@@ -289,6 +293,12 @@ bool VirtualKeyboard::writeArea(Area area, std::size_t offset, std::span<const s
     return true;
 }
 
+void VirtualKeyboard::setFirmwareVersion(std::uint16_t version) {
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(version & 0xFF),
+                                   static_cast<std::uint8_t>(version >> 8)};
+    (void)writeArea(Area::Settings, kSettingsVersion, bytes);  // always within the block
+}
+
 std::vector<std::uint8_t> VirtualKeyboard::ledPayload() {
     std::lock_guard lock(mutex_);
     return firmware_.ledPayload();
@@ -333,6 +343,16 @@ void VirtualKeyboard::refreshFromFile() {
     }
     LoadedState loaded = loadState(statePath_);
     fileSeen_ = loaded.identity;
+    if (loaded.notRegular && !started_) {
+        // Never replaced by a file of ours: whatever it is belongs to
+        // someone else. The keyboard says so through its access problem.
+        stateUnusable_.store(true);
+        std::fprintf(stderr,
+                     "tavrinex virtual keyboard: cannot use %s (%s); the keyboard cannot be "
+                     "opened until it is a regular file or missing\n",
+                     statePath_.c_str(), loaded.problem.c_str());
+        return;
+    }
     if (loaded.memory) {
         firmware_.load(*loaded.memory);
     } else if (!loaded.problem.empty()) {
@@ -344,6 +364,9 @@ void VirtualKeyboard::refreshFromFile() {
 }
 
 void VirtualKeyboard::store() {
+    if (stateUnusable_.load()) {
+        return;  // the file in the way is not ours to replace
+    }
     if (storeState(statePath_, firmware_.memory(), fileSeen_)) {
         dirty_ = false;
         storeFailed_ = false;

@@ -89,7 +89,9 @@ class VirtualKeyboard {
     // (no access rule): it is counted as absent and reported as a node the
     // system refused. Lifting the refusal brings the keyboard in.
     void denyAccess(bool denied);
-    // EACCES with the node's name while access is denied, else 0.
+    // EACCES with the node's name while access is denied; EINVAL with the
+    // state file's name when that is not a regular file (a FIFO, a device,
+    // a folder: the keyboard has no memory it could use); else 0.
     int accessProblem(std::string& node) const;
     bool pressBankKey();
     bool pressLightingKey();
@@ -100,6 +102,8 @@ class VirtualKeyboard {
                      std::uint32_t after = 0);
     std::vector<std::uint8_t> readArea(Area area);
     bool writeArea(Area area, std::size_t offset, std::span<const std::uint8_t> data);
+    // The firmware version the settings block reports (kept in memory).
+    void setFirmwareVersion(std::uint16_t version);
     std::vector<std::uint8_t> ledPayload();
     std::uint32_t outputReportCount();
     std::optional<Frame> outputReport(std::uint32_t index);
@@ -141,6 +145,10 @@ class VirtualKeyboard {
     std::atomic<std::uint32_t> latencyUs_;
     std::atomic<bool> plugged_{true};
     std::atomic<bool> denied_{false};
+    // The state file was found to be something other than a regular file
+    // at the start: the keyboard counts as absent and never replaces it (a
+    // reset neither: for root, the file could be /dev/null).
+    std::atomic<bool> stateUnusable_{false};
 
     std::mutex mutex_;  // guards everything below
     VirtualFirmware firmware_;

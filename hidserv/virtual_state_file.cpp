@@ -157,19 +157,32 @@ FileIdentity identifyFile(const std::filesystem::path& file) {
 
 LoadedState loadState(const std::filesystem::path& file) {
     LoadedState loaded;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Opened without blocking: a FIFO would otherwise hold the caller until
+    // something writes to it.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (fd < 0) {
         if (errno != ENOENT) {
+            const int error = errno;
             loaded.identity = identifyFile(file);
-            loaded.problem = std::strerror(errno);
+            loaded.problem = std::strerror(error);
+            // A socket cannot be opened at all.
+            loaded.notRegular = error == ENXIO;
         }
         return loaded;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        loaded.identity = identifyFile(file);
+        loaded.problem = std::strerror(error);
+        return loaded;
+    }
+    if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         loaded.identity = identifyFile(file);
         loaded.problem = "not a regular file";
+        loaded.notRegular = true;
         return loaded;
     }
     loaded.identity.exists = true;

@@ -60,8 +60,12 @@ struct LoadedState {
     FileIdentity identity;                // of the file that was read (exists false: none)
     std::optional<VirtualMemory> memory;  // nothing: no file, or not usable
     std::string problem;                  // why an existing file was not used
+    // Something other than a regular file (a FIFO, a device, a folder): it
+    // is neither read nor replaced, and the keyboard cannot be used on it.
+    bool notRegular = false;
 };
 
+// Never waits: a FIFO or a device is opened without blocking and refused.
 LoadedState loadState(const std::filesystem::path& file);
 // Writes the memory atomically; on success `identity` is the new file's.
 bool storeState(const std::filesystem::path& file, const VirtualMemory& memory,

@@ -11,6 +11,7 @@
 #include "app/app_paths.h"
 #include "lighting/lighting_state.h"
 #include "platform/atomic_file.h"
+#include "platform/private_files.h"
 #include "platform/private_profile.h"
 #include "platform/stale_files.h"
 
@@ -112,8 +113,8 @@ std::filesystem::path userColourTemplate() {
 
 void PrepareUserColourFolder() {
     const std::filesystem::path folder = perUserFolder();
+    (void)platform::createPrivateFolders(folder);  // a failure shows in the writes
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
     // A run killed part-way leaves at most some files missing (each copy is
     // atomic) and a temporary; the next run finishes what it began.
     platform::removeStaleTemporaries(folder);

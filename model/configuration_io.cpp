@@ -19,6 +19,7 @@
 #include "model/profile_files.h"
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/private_files.h"
 #include "platform/text_format.h"
 
 namespace tavrinex::model {
@@ -131,9 +132,7 @@ ConfigurationOutcome ReloadFromKeyboard(bool keepPending) {
 }
 
 KeyboardRead ReadKeyboardConfiguration() {
-    const std::filesystem::path folder = perUserFolder();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    (void)platform::createPrivateFolders(perUserFolder());  // a failure shows in the write
     KeyboardRead read;
     read.outcome = ReadImageFromKeyboard(scratchFilePath());
     if (read.outcome.ok()) {

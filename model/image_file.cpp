@@ -1,6 +1,7 @@
 #include "model/image_file.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "app/app_paths.h"
 #include "app/language_texts.h"
@@ -15,12 +16,24 @@ namespace tavrinex::model {
 
 namespace {
 
+// Whether `file` lies in the program's own data folder (the scratch file,
+// backups the profile manager keeps there).
+bool inOwnFolder(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::path folder =
+        std::filesystem::weakly_canonical(file, error).parent_path();
+    return !error && folder == std::filesystem::weakly_canonical(perUserFolder(), error) && !error;
+}
+
 // Image files are written where the user chose: only a regular file or a
-// new name is replaced.
+// new name is replaced. They hold the macros, which can hold typed text: in
+// the program's own folder only the user may read them; elsewhere the
+// user's umask decides, as for any file they save.
 platform::FileCheck writeFile(const std::filesystem::path& file,
                               const std::vector<std::uint8_t>& bytes) {
     return platform::replaceRegularFile(
-        file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        inOwnFolder(file) ? platform::FilePrivacy::OwnerOnly : platform::FilePrivacy::AsTheUmask);
 }
 
 std::span<const std::uint8_t> asBytes(const std::string& text) {

@@ -87,15 +87,20 @@ BoundedRead readFileUpTo(const std::filesystem::path& file, std::uint64_t limit)
 }
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-    return replaceFileAtomically(file, bytes) == 0;
+    return replaceFileAtomically(file, bytes, {.mode = 0600}) == 0;
 }
 
-FileCheck replaceRegularFile(const std::filesystem::path& file, std::string_view bytes) {
+FileCheck replaceRegularFile(const std::filesystem::path& file, std::string_view bytes,
+                             FilePrivacy privacy) {
     const FileCheck target = checkReplaceableFile(file);
     if (!target.ok()) {
         return target;
     }
-    if (const int error = replaceFileAtomically(file, bytes); error != 0) {
+    AtomicWriteOptions options;
+    if (privacy == FilePrivacy::OwnerOnly) {
+        options.mode = 0600;
+    }
+    if (const int error = replaceFileAtomically(file, bytes, options); error != 0) {
         if (error != ENOENT && error != ENOTDIR) {
             return {FileProblem::System, target.kind, error};
         }

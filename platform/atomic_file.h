@@ -32,15 +32,22 @@ BoundedRead readFileUpTo(const std::filesystem::path& file, std::uint64_t limit)
 // Writes `bytes` to a new file in the same folder (named as in
 // temporary_name.h), flushes it to disk and
 // renames it over `file`, so that a crash or a full disk leaves the old file
-// whole. A file that existed keeps its permission bits; a new one gets 0666
-// less the umask. Returns false when anything fails (the old file is then
-// unchanged and no temporary file is left behind).
+// whole. These are the program's own files: the new one is the owner's
+// alone (0600), whatever the old one had. Returns false when anything fails
+// (the old file is then unchanged and no temporary file is left behind).
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Who may read a file the user named.
+enum class FilePrivacy {
+    AsTheUmask,  // an existing file keeps its bits; a new one gets 0666 less the umask
+    OwnerOnly,   // 0600 (a file in one of the program's own folders)
+};
 
 // As writeFileAtomically, for a file the user named: anything but a regular
 // file or a new name is refused untouched (checkReplaceableFile), and a
 // failed write tells its errno.
-FileCheck replaceRegularFile(const std::filesystem::path& file, std::string_view bytes);
+FileCheck replaceRegularFile(const std::filesystem::path& file, std::string_view bytes,
+                             FilePrivacy privacy = FilePrivacy::AsTheUmask);
 
 // Read-modify-write under an exclusive lock on the file's folder, so that two
 // processes that update the same file one after the other both keep their

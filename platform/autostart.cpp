@@ -7,6 +7,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/paths.h"
+#include "platform/private_files.h"
 
 namespace tavrinex::platform {
 namespace {
@@ -142,8 +143,7 @@ bool setAutostart(const AutostartFolders& folders, bool on, const std::filesyste
         "Terminal=false\n"
         "NoDisplay=true\n";
     entry += on ? "X-GNOME-Autostart-enabled=true\n" : "Hidden=true\n";
-    std::error_code error;
-    std::filesystem::create_directories(folders.user, error);
+    (void)createPrivateFolders(folders.user);  // a failure shows in the write
     return writeFileAtomically(folders.user / kAutostartEntryName, entry);
 }
 

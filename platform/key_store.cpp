@@ -9,6 +9,7 @@
 #include "platform/ini_cache.h"
 #include "platform/ini_document.h"
 #include "platform/paths.h"
+#include "platform/private_files.h"
 #include "platform/quoted_text.h"
 
 namespace tavrinex::platform {
@@ -74,8 +75,7 @@ bool KeyStore::createKey(std::string_view key) {
     if (keyExists(key)) {
         return true;
     }
-    std::error_code error;
-    std::filesystem::create_directories(file_.parent_path(), error);
+    (void)createPrivateFolders(file_.parent_path());  // a failure shows in the write
     return updateFileLocked(
         file_,
         [&](const std::optional<std::string>& current) -> std::optional<std::string> {
@@ -141,8 +141,7 @@ bool KeyStore::writeRaw(std::string_view key, std::string_view name, std::string
 
 bool KeyStore::writeRaws(std::string_view key,
                          std::span<const std::pair<std::string_view, std::string>> values) {
-    std::error_code error;
-    std::filesystem::create_directories(file_.parent_path(), error);
+    (void)createPrivateFolders(file_.parent_path());  // a failure shows in the write
     return updateFileLocked(
         file_,
         [&](const std::optional<std::string>& current) -> std::optional<std::string> {

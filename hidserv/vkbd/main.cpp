@@ -52,6 +52,10 @@ Commands:
                             none           clear every fault (COUNT is ignored)
   reset                   factory memory, plugged in, no faults, empty report log
   latency US              time from a report to its reply, in microseconds
+  firmware VERSION        the firmware version the keyboard reports (0 to
+                          0xFFFF; 0x0100 and lower are too old for Tavrinex,
+                          which then says how to update); kept in the keyboard's
+                          memory, so a program started later sees it too
   dump AREA               print an area of the keyboard's memory as
                           "AREA: <hex bytes>"; AREA is settings (44 bytes),
                           profiles (126), default-keys (378), key-tables (1134),
@@ -100,6 +104,16 @@ std::optional<std::string> requestFor(const std::vector<std::string_view>& args,
             return std::nullopt;
         }
         return "consumer " + std::string(args[1]);
+    }
+    if (verb == "firmware") {
+        if (!expect(1)) {
+            return std::nullopt;
+        }
+        if (!parseNumber(args[1], 0xFFFF)) {
+            problem = "firmware: VERSION must be a number from 0 to 0xFFFF";
+            return std::nullopt;
+        }
+        return "firmware " + std::string(args[1]);
     }
     if (verb == "latency") {
         if (!expect(1)) {

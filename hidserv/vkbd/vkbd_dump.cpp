@@ -35,6 +35,11 @@ int dumpFromFile(const std::vector<Area>& areas) {
     const std::filesystem::path file = virtualStatePath();
     VirtualMemory memory = factoryMemory();
     LoadedState loaded = loadState(file);
+    if (loaded.notRegular) {
+        std::fprintf(stderr, "tavrinex-vkbd: cannot read %s: %s\n", file.c_str(),
+                     loaded.problem.c_str());
+        return 1;
+    }
     if (loaded.memory) {
         memory = *loaded.memory;
     } else if (!loaded.problem.empty()) {

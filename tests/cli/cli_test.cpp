@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -773,6 +774,37 @@ TEST_F(Tavrinexctl, RefusesWithoutAKeyboardOrWhileTavrinexRuns) {
     EXPECT_EQ(run({"--virtual", "info"}).code, 0);
 }
 
+// A FIFO as the virtual keyboard's memory: the tool neither waits on it
+// nor replaces it, and says the keyboard cannot be opened without the udev
+// advice, which would not help.
+TEST_F(Tavrinexctl, AFifoAsTheKeyboardsMemoryIsNamedAndLeftAlone) {
+    const std::filesystem::path fifo = folder_ / "fifo.state";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pid_t tool =
+        start({"--virtual", "--json", "info"}, {"HIDSERV_VIRTUAL_STATE=" + fifo.string()});
+    // A tool held in open() would wait for ever: after 20 s a writer lets it go.
+    siginfo_t ended{};
+    for (int i = 0; i < 2000; ++i) {
+        ended.si_pid = 0;
+        if (::waitid(P_PID, static_cast<id_t>(tool), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == tool) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const bool endedAlone = ended.si_pid == tool;
+    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    const Outcome outcome = finish(tool);
+    EXPECT_TRUE(endedAlone) << "tavrinexctl waited on the FIFO";
+    EXPECT_EQ(outcome.code, 5) << outcome.err;
+    EXPECT_NE(outcome.err.find(fifo.string() + " is not a regular file"), std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.err.find("udev"), std::string::npos) << outcome.err;
+    EXPECT_NE(outcome.out.find("\"problem\":\"unusable\""), std::string::npos) << outcome.out;
+    EXPECT_TRUE(JsonCheck(outcome.out).valid()) << outcome.out;
+    EXPECT_EQ(std::filesystem::symlink_status(fifo).type(), std::filesystem::file_type::fifo);
+}
+
 // A run killed while it held the keyboard's configuration in the runtime
 // folder leaves a copy; the next run clears it, and only copies of runs that
 // are gone.
@@ -799,6 +831,66 @@ TEST_F(Tavrinexctl, AStartClearsTheCopiesOfKilledRuns) {
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
         std::filesystem::remove(file);
     }
+}
+
+// Permission bits of every folder and regular file under `root` that are
+// not `folder` and `file`, one line each ("" when all are).
+std::string moreOpenThan(const std::filesystem::path& root, mode_t folder, mode_t file) {
+    std::string found;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error)) {
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0) {
+            continue;
+        }
+        const mode_t bits = info.st_mode & 07777;
+        if ((S_ISDIR(info.st_mode) && bits != folder) || (S_ISREG(info.st_mode) && bits != file)) {
+            char line[16];
+            std::snprintf(line, sizeof line, " %04o\n", static_cast<unsigned>(bits));
+            found += it->path().string() + line;
+        }
+    }
+    return found;
+}
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Folders and files an earlier version left open to everyone (0755/0644:
+// macros can hold typed text) are the user's alone after a start, and the
+// tool says so with --verbose; what a link points to is not touched.
+TEST_F(Tavrinexctl, AStartTakesOthersAccessFromTheProgramsOwnFiles) {
+    const std::filesystem::path config = folder_ / "config" / "Vornex_MC7310";
+    const std::filesystem::path data = folder_ / "data" / "Vornex_MC7310";
+    const std::filesystem::path open[] = {config / "registry.ini", data / "$Profile0",
+                                          data / "UserDengColor_1.ini", data / "backup.fwc"};
+    for (const auto& file : open) {
+        std::filesystem::create_directories(file.parent_path());
+        TempFolder::writeAt(file, "");
+        std::filesystem::permissions(file, static_cast<std::filesystem::perms>(0644));
+    }
+    for (const auto& folder : {config, data}) {
+        std::filesystem::permissions(folder, static_cast<std::filesystem::perms>(0755));
+    }
+    const std::filesystem::path shared = folder_.write("shared", "");
+    std::filesystem::permissions(shared, static_cast<std::filesystem::perms>(0644));
+    std::filesystem::create_symlink(shared, data / "link");
+
+    const Outcome outcome = run({"--virtual", "--verbose", "profile"},
+                                {"XDG_CONFIG_HOME=" + (folder_ / "config").string(),
+                                 "XDG_DATA_HOME=" + (folder_ / "data").string()});
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(moreOpenThan(folder_ / "config", 0700, 0600), "");
+    EXPECT_EQ(moreOpenThan(data, 0700, 0600), "");
+    EXPECT_EQ(modeOf(config), 0700u);
+    EXPECT_EQ(modeOf(data), 0700u);
+    EXPECT_EQ(modeOf(shared), 0644u);
+    EXPECT_NE(outcome.err.find((data / "$Profile0").string() + " was open to others (0644)"),
+              std::string::npos)
+        << outcome.err;
 }
 
 TEST_F(Tavrinexctl, ProfileSwitchesTheActiveProfile) {
@@ -1325,6 +1417,60 @@ class TavrinexctlWithTheProgram : public Tavrinexctl {
     pid_t program_ = 0;
     std::vector<std::pair<std::string, std::string>> kept_;
 };
+
+// Under a permissive umask every folder and file the tool and the program
+// make in the XDG folders is the user's alone (macros can hold typed text,
+// passwords included), while a backup the user saves elsewhere gets what
+// the umask gives, as any file they save.
+TEST_F(TavrinexctlWithTheProgram, FilesOfTheirOwnAreTheUsersAloneUnderAnyUmask) {
+    const char* homes[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"};
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const char* variable : homes) {
+        kept.emplace_back(variable, std::getenv(variable) ? std::getenv(variable) : "");
+    }
+    for (const mode_t mask : {mode_t{022}, mode_t{002}}) {
+        char name[16];
+        std::snprintf(name, sizeof name, "umask%03o", static_cast<unsigned>(mask));
+        const std::filesystem::path root = folder_ / name;
+        SCOPED_TRACE(root.string());
+        for (const char* variable : homes) {
+            ::setenv(variable, (root / variable).c_str(), 1);
+        }
+        ::setenv("HIDSERV_VIRTUAL_STATE", "", 1);  // its place under XDG_STATE_HOME
+        const std::filesystem::path elsewhere = root / "Documents";
+        std::filesystem::create_directories(elsewhere);
+        const mode_t before = ::umask(mask);
+        ok({"macro", "add", "Password", "S down 30, S up 30, E down 30, E up 0"});
+        ok({"keys"});
+        ok({"backup", (elsewhere / "mine.fwc").string()});
+        const bool started =
+            startProgram(root / "XDG_STATE_HOME" / "tavrinex" / "virtual-keyboard.state");
+        if (started) {
+            ok({"colours", "key", "A", "FF0000"});
+            ok({"key", "G1", "macro:Password"});
+            // Beside the scratch copy, where the profile manager keeps backups.
+            ok({"backup", (root / "XDG_DATA_HOME" / "Vornex_MC7310" / "kept.fwc").string()});
+        }
+        stopProgram(SIGTERM);
+        ::umask(before);
+        ASSERT_TRUE(started) << TempFolder::read(folder_ / "program.log");
+
+        for (const char* variable : homes) {
+            EXPECT_EQ(moreOpenThan(root / variable, 0700, 0600), "");
+        }
+        for (const std::filesystem::path& file :
+             {root / "XDG_CONFIG_HOME" / "Vornex_MC7310" / "registry.ini",
+              root / "XDG_DATA_HOME" / "Vornex_MC7310" / "$Profile0",
+              root / "XDG_DATA_HOME" / "Vornex_MC7310" / "kept.fwc",
+              root / "XDG_STATE_HOME" / "tavrinex" / "virtual-keyboard.state"}) {
+            EXPECT_EQ(modeOf(file), 0600u) << file;
+        }
+        EXPECT_EQ(modeOf(elsewhere / "mine.fwc"), 0666u & ~mask);
+    }
+    for (const auto& [variable, value] : kept) {
+        ::setenv(variable.c_str(), value.c_str(), 1);
+    }
+}
 
 // The same command lines give the same output, exit codes and keyboard
 // bytes whether the tool talks to the keyboard or goes through the program.

@@ -164,14 +164,16 @@ TEST(PrivateProfile, WriteCreatesTheFileAndRefusesNamesThatCannotBeReadBack) {
     EXPECT_EQ(iniReadString(file, "S", "k", "", 260), "one [Evil] k=two");
 }
 
-TEST(PrivateProfile, WriteIsAtomicAndKeepsPermissions) {
+// The program's INI files (lighting, colour files) are its own: a write
+// leaves them the owner's alone, whatever they had.
+TEST(PrivateProfile, WriteIsAtomicAndLeavesTheFileTheOwnersAlone) {
     TempFolder folder;
     const auto file = folder.write("p.ini", "[S]\nk=v\n");
-    ::chmod(file.c_str(), 0640);
+    ::chmod(file.c_str(), 0644);
     ASSERT_TRUE(iniWriteString(file, "S", "k", "w"));
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -376,11 +377,15 @@ TEST_F(VirtualLibrary, ToolDrivesTheHost) {
     runningVirtualKeyboard()->setLatencyUs(0);
     const std::uint8_t profile = 2;
     HidServVirtual_WriteArea(HIDSERV_AREA_SETTINGS, 10, &profile, 1);
+    // An old firmware, as a keyboard that wants an update reports it.
+    EXPECT_EQ(runTool({"firmware", "0x0100"}).exitCode, 0);
     run = runTool({"dump", "all"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     std::string expected;
     VirtualMemory memory = factoryMemory();
     memory.settings[kSettingsActiveProfile] = 2;
+    memory.settings[kSettingsVersion] = 0x00;
+    memory.settings[kSettingsVersion + 1] = 0x01;
     for (std::uint32_t area = 0; area < kAreaCount; ++area) {
         expected += std::string(areaName(static_cast<Area>(area))) + ": " +
                     hexBytes(memory.area(static_cast<Area>(area))) + "\n";
@@ -414,6 +419,25 @@ TEST_F(VirtualLibrary, ToolWithoutHostReadsTheStateFile) {
     EXPECT_NE(run.err.find("no program hosts the virtual keyboard"), std::string::npos);
 }
 
+// A FIFO as the state file: dump neither waits for a writer nor shows
+// factory memory as if it were the keyboard's, but fails and says why.
+TEST_F(VirtualLibrary, ToolWithoutHostRefusesAStateFileThatIsNoRegularFile) {
+    std::filesystem::remove(virtualStatePath());
+    std::filesystem::create_directories(virtualStatePath().parent_path());
+    ASSERT_EQ(::mkfifo(virtualStatePath().c_str(), 0600), 0);
+    auto running = std::async(std::launch::async, [] { return runTool({"dump", "settings"}); });
+    if (running.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ::close(::open(virtualStatePath().c_str(), O_WRONLY | O_NONBLOCK));
+        FAIL() << "tavrinex-vkbd dump waits on a FIFO";
+    }
+    const ToolRun run = running.get();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(virtualStatePath().string()), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("not a regular file"), std::string::npos) << run.err;
+    std::filesystem::remove(virtualStatePath());
+}
+
 TEST(VirtualTool, RefusesBadUsageAndExplainsItself) {
     const struct {
         std::vector<std::string> arguments;
@@ -431,6 +455,8 @@ TEST(VirtualTool, RefusesBadUsageAndExplainsItself) {
         {{"fault", "drop", "1", "0", "soon"}, 2, "COUNT, PARAM and AFTER must be numbers"},
         {{"fault", "melt", "1"}, 2, "unknown KIND \"melt\""},
         {{"latency", "-5"}, 2, "US must be a number"},
+        {{"firmware", "0x10000"}, 2, "VERSION must be a number from 0 to 0xFFFF"},
+        {{"firmware"}, 2, "firmware takes 1 argument"},
         {{"plug", "in"}, 2, "plug takes no arguments"},
     };
     for (const auto& c : cases) {

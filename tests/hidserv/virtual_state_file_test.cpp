@@ -1,11 +1,19 @@
 // The virtual keyboard's state file: what is written reads back the same,
 // and nothing that breaks the format is ever used.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "hidserv/virtual_keyboard.h"
@@ -129,6 +137,55 @@ TEST(VirtualStateFile, KeyboardOnADamagedFileStartsFromFactoryMemoryAndSaysSoOnc
     EXPECT_TRUE(std::equal(settings.begin(), settings.end(), factoryMemory().settings.begin()));
     // The damaged file stays until the keyboard has something to store.
     EXPECT_EQ(std::filesystem::file_size(file), bytes.size());
+}
+
+// A FIFO, a folder, a socket or a device named as the state file is never
+// waited on (a FIFO with no writer would hold open() for ever), never read
+// and never replaced; the keyboard on it cannot be opened and says why.
+TEST(VirtualStateFile, SomethingOtherThanARegularFileIsNeitherWaitedOnNorReplaced) {
+    TempFolder folder;
+    const auto fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto directory = folder / "folder";
+    std::filesystem::create_directory(directory);
+    const auto socketFile = folder / "socket";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    for (const std::filesystem::path& file :
+         {fifo, directory, socketFile, std::filesystem::path("/dev/null")}) {
+        SCOPED_TRACE(file.string());
+        const std::filesystem::file_type type = std::filesystem::status(file).type();
+        auto loading = std::async(std::launch::async, [&] { return loadState(file); });
+        if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Lets the blocked open() return, so that the test can end.
+            ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK));
+            FAIL() << "loadState waits on " << file;
+        }
+        const LoadedState loaded = loading.get();
+        EXPECT_TRUE(loaded.notRegular);
+        EXPECT_FALSE(loaded.memory.has_value());
+        EXPECT_FALSE(loaded.problem.empty());
+
+        ::testing::internal::CaptureStderr();
+        VirtualKeyboard keyboard({file, 0});
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(file.string()), std::string::npos) << said;
+        EXPECT_EQ(keyboard.deviceCount(kControlCollection), 0);
+        std::string node;
+        EXPECT_EQ(keyboard.accessProblem(node), EINVAL);
+        EXPECT_EQ(node, file.string());
+        const std::uint8_t byte = 1;
+        EXPECT_TRUE(keyboard.writeArea(Area::Colours, 0, {&byte, 1}));
+        keyboard.reset();
+        keyboard.storeIfChanged();
+        EXPECT_EQ(keyboard.deviceCount(kControlCollection), 0);
+        EXPECT_EQ(std::filesystem::status(file).type(), type);
+    }
+    ::close(listener);
 }
 
 }  // namespace

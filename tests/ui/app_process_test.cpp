@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -176,6 +177,30 @@ class AppProcessTest : public QObject {
         QVERIFY(!std::filesystem::exists(semaphore));
         QCOMPARE(platform::instanceLockHolder(), pid_t{0});
         QVERIFY(!std::filesystem::exists(platform::instanceLockFile()));
+    }
+
+    // A FIFO as the virtual keyboard's memory file: the program neither
+    // waits on it (it would, deaf to SIGTERM, in open() on its main thread)
+    // nor replaces it; it runs without a keyboard and ends on SIGTERM.
+    void aFifoAsTheKeyboardsMemoryFileHoldsNothingUp() {
+        TempFolder folder;
+        const std::filesystem::path fifo = folder / "keyboard.state";
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        qputenv("HIDSERV_VIRTUAL_STATE", fifo.c_str());
+        const pid_t program = start(std::filesystem::path(TAVRINEX_BIN_DIR) / "tavrinex",
+                                    {"/Start"}, folder / "stderr");
+        const bool listening = waitListening(program, 30);
+        kill(program, SIGTERM);
+        int exit = waitExit(program, 20);
+        if (exit == -1) {
+            kill(program, SIGKILL);
+            waitpid(program, nullptr, 0);
+        }
+        const std::string said = TempFolder::read(folder / "stderr");
+        QVERIFY2(listening, said.c_str());
+        QCOMPARE(exit, 0);
+        QVERIFY2(said.find(fifo.string()) != std::string::npos, said.c_str());
+        QCOMPARE(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
     }
 
     // A run killed outright (kill -9) leaves its socket; the next start

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 #include <thread>
 
@@ -12,10 +13,14 @@
 #include "app/app_shared.h"
 #include "app/language_texts.h"
 #include "device/hidserv_binding.h"
+#include "device/keyboard_access.h"
 #include "device/transport.h"
 #include "hidserv/hidserv_virtual.h"
+#include "platform/key_store.h"
 #include "platform/scripted_prompts.h"
+#include "platform/text_format.h"
 #include "support/private_home.h"
+#include "support/temp_folder.h"
 #include "ui/main/tavrinex_dlg.h"
 #include "virtual_keyboard_access.h"
 #include "window_fixture.h"
@@ -24,6 +29,7 @@ namespace tavrinex::ui {
 namespace {
 
 using Keyboard = tavrinex::testing::VirtualKeyboardAccess;
+using tavrinex::testing::TempFolder;
 
 }  // namespace
 
@@ -162,6 +168,25 @@ class MainWindowTest : public QObject {
         QCOMPARE(device::GetCurrentProfile(), 0);
     }
 
+    // A keyboard that cannot be opened for another reason than permission
+    // (the virtual keyboard's memory file is a FIFO) is named without the
+    // udev advice, which would not help.
+    void aKeyboardThatCannotBeOpenedIsNamedWithoutTheUdevAdvice() {
+        const int language = GetLanguageIndex();
+        const std::string unusable = device::keyboardAbsenceText(
+            device::KeyboardAccessProblem{"/home/a/keyboard.state", EINVAL}, language);
+        QVERIFY2(unusable.find("/home/a/keyboard.state") != std::string::npos &&
+                     unusable.find("udevadm") == std::string::npos,
+                 unusable.c_str());
+        const std::string refused = device::keyboardAbsenceText(
+            device::KeyboardAccessProblem{"/dev/hidraw4", EACCES}, language);
+        QVERIFY2(refused.find("/dev/hidraw4") != std::string::npos &&
+                     refused.find("udevadm") != std::string::npos,
+                 refused.c_str());
+        QCOMPARE(device::keyboardAbsenceText(std::nullopt, language),
+                 GetText("MAIN_NO_DEVICE_PROMPT", language));
+    }
+
     // Asked to stay in the tray ("/Start"), it does, keyboard or not.
     void withStartAndWithoutAKeyboardTheWindowStaysInTheTray() {
         keyboard_->unplug();
@@ -199,31 +224,61 @@ class MainWindowTest : public QObject {
         QCOMPARE(window_->trayIcon().currentIcon(), device::kIconKeyboard);
     }
 
-    void anOldFirmwareIsAskedAboutAndCancelEndsTheProgram() {
+    // Old firmware (V0100 and lower) is named, in the person's language,
+    // with how to update it; nothing is started (not even a program a
+    // setting names), no answer ends the program, and a second start while
+    // the same keyboard stays attached does not say it again.
+    void oldFirmwareIsToldOncePerAttachmentAndNothingIsStarted() {
+        TempFolder folder;
+        const std::filesystem::path started = folder / "started";
+        const std::filesystem::path updater =
+            folder.write("updater", "#!/bin/sh\ntouch '" + started.string() + "'\n");
+        std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
         struct Case {
             std::uint16_t version;
-            bool asked;
+            const char* shown;  // nullptr: nothing is said
         };
-        for (const Case& c :
-             {Case{0x0100, true}, Case{0x0101, false}, Case{0x0000, false}, Case{0x0001, true}}) {
+        for (const Case& c : {Case{0x0100, "V0100"}, Case{0x0101, nullptr}, Case{0x0000, nullptr},
+                              Case{0x0001, "V0001"}}) {
             init();
+            openSettingsKey(std::make_shared<platform::KeyStore>(platform::defaultKeyStoreFile()));
+            QVERIFY(appShared().settingsKey->writeString("UpgradePackage", updater.string()));
             const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(c.version & 0xFF),
                                            static_cast<std::uint8_t>(c.version >> 8)};
             keyboard_->writeArea(HIDSERV_AREA_SETTINGS, 8, bytes, 2);
-            if (c.asked) {
+            if (c.shown != nullptr) {
                 prompts_->answerMessage(platform::PromptAnswer::Cancel);
             }
             startWindow();
             QTRY_VERIFY(window_->isVisible());
-            QCOMPARE(prompts_->shown().size(), c.asked ? std::size_t{1} : std::size_t{0});
-            if (c.asked) {
-                QCOMPARE(prompts_->shown()[0].message.text,
-                         std::string("The current version is too low!"));
-                QCOMPARE(prompts_->shown()[0].message.caption, std::string("Version update"));
-                QCOMPARE(exits_, std::vector<int>{0});
-            } else {
-                QVERIFY(exits_.empty());
+            QCOMPARE(prompts_->shown().size(),
+                     c.shown != nullptr ? std::size_t{1} : std::size_t{0});
+            if (c.shown != nullptr) {
+                const int language = GetLanguageIndex();
+                const platform::MessageRequest& told = prompts_->shown()[0].message;
+                QCOMPARE(told.text, platform::formatText(GetText("FIRMWARE_TOO_OLD", language),
+                                                         std::string_view(c.shown)));
+                QVERIFY(told.text.find(c.shown) != std::string::npos);
+                QCOMPARE(told.caption, GetText("FIRMWARE_TOO_OLD_TITLE", language));
+                QVERIFY(told.buttons == platform::MessageButtons::Ok);
+                // Another start shows the window and says nothing more.
+                window_->requestOpen();
+                QTest::qWait(50);
+                QCOMPARE(prompts_->shown().size(), std::size_t{1});
+                // Plugged in again, it is another attachment.
+                keyboard_->unplug();
+                QTRY_COMPARE(window_->trayIcon().connectionIcon(), device::kIconNoKeyboard);
+                keyboard_->plug();
+                QTRY_COMPARE(window_->trayIcon().connectionIcon(), device::kIconKeyboard);
+                window_->waitForDeviceWork();
+                prompts_->answerMessage(platform::PromptAnswer::Ok);
+                window_->requestOpen();
+                QTRY_COMPARE(prompts_->shown().size(), std::size_t{2});
             }
+            QTest::qWait(50);
+            QVERIFY(exits_.empty());
+            QVERIFY(window_->isVisible());
+            QVERIFY(!std::filesystem::exists(started));
             cleanup();
         }
     }

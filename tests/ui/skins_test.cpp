@@ -13,7 +13,14 @@
 #include <QStringList>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <set>
 #include <span>
 
@@ -22,7 +29,9 @@
 #include "platform/mask_rectangles.h"
 #include "platform/private_profile.h"
 #include "support/private_home.h"
+#include "support/temp_folder.h"
 #include "ui/controls/key_legends.h"
+#include "ui/controls/placement.h"
 #include "ui/controls/skin_pixels.h"
 #include "ui/controls/skin_scale.h"
 
@@ -336,6 +345,30 @@ class SkinTests : public QObject {
     Q_OBJECT
 
   private slots:
+    // A FIFO (or a folder) where a skin picture or its stored pixels should
+    // be is no picture: the window thread never waits in open() for a
+    // writer that never comes.
+    void somethingOtherThanAFileIsNoPicture() {
+        tavrinex::testing::TempFolder folder;
+        const std::filesystem::path fifo = folder / "Main.png";
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        const std::filesystem::path picture = folder / "Face.png";
+        QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(picture.string()));
+        QCOMPARE(::mkfifo((picture.string() + ".pixels").c_str(), 0600), 0);
+        std::filesystem::create_directory(folder / "Folder.png");
+        for (const std::filesystem::path& file : {fifo, folder / "Folder.png", picture}) {
+            auto loading =
+                std::async(std::launch::async, [&] { return tavrinex::ui::loadSkinPicture(file); });
+            if (loading.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+                for (const std::string& name : {fifo.string(), picture.string() + ".pixels"}) {
+                    ::close(::open(name.c_str(), O_WRONLY | O_NONBLOCK));
+                }
+                QFAIL(qPrintable("waits on " + QString::fromStdString(file.string())));
+            }
+            QCOMPARE(loading.get().isNull(), file != picture);
+        }
+    }
+
     void layoutNamesEveryControl_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("section");

@@ -16,6 +16,7 @@
 
 #include "platform/mask_rectangles.h"
 #include "ui/controls/placement.h"
+#include "ui/controls/skin_file.h"
 #include "ui/controls/translucent_face.h"
 
 namespace tavrinex::ui {
@@ -155,7 +156,7 @@ bool CBaseDialog::loadSkin() {
         // The face is decoded when the dialog is first shown; its size is
         // in the picture's header.
         QFile device(QFile::decodeName(QByteArray::fromStdString(mainFile.native())));
-        if (device.open(QIODevice::ReadOnly)) {
+        if (openSkinFile(device)) {
             size = QImageReader(&device).size();
         }
         if (!size.isValid()) {
@@ -200,7 +201,7 @@ bool CBaseDialog::readStoredShape(const std::filesystem::path& maskFile, QRegion
     std::filesystem::path rectsFile = maskFile;
     rectsFile.replace_extension(".rects");
     QFile rects(QFile::decodeName(QByteArray::fromStdString(rectsFile.native())));
-    if (!mask.open(QIODevice::ReadOnly) || !rects.open(QIODevice::ReadOnly)) {
+    if (!openSkinFile(mask) || !openSkinFile(rects)) {
         return false;
     }
     const QByteArray maskBytes = mask.readAll();

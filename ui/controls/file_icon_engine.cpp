@@ -1,16 +1,23 @@
 #include "ui/controls/file_icon_engine.h"
 
+#include <QFile>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
 #include <algorithm>
+
+#include "ui/controls/skin_file.h"
 
 namespace tavrinex::ui {
 
 QPixmap FileIconEngine::pixmap(const QSize& size, QIcon::Mode /*mode*/, QIcon::State /*state*/) {
     if (!read_) {
         read_ = true;
-        picture_ = QImage(file_);
+        QFile file(file_);
+        if (openSkinFile(file)) {
+            picture_ = QImageReader(&file).read();
+        }
     }
     const QSize shown = actualSize(size, QIcon::Normal, QIcon::Off);
     if (picture_.isNull() || shown.isEmpty()) {

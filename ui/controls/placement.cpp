@@ -1,5 +1,6 @@
 #include "ui/controls/placement.h"
 
+#include "ui/controls/skin_file.h"
 #include "ui/controls/skin_pixels.h"
 #include "ui/controls/skin_scale.h"
 
@@ -62,14 +63,15 @@ LayoutValue placeArrow(CPngButton* button, const LayoutFile& layout, std::string
 }
 
 QImage loadSkinPicture(const std::filesystem::path& file) {
-    QFile device(QFile::decodeName(QByteArray::fromStdString(file.native())));
-    if (!device.open(QIODevice::ReadOnly)) {
+    const QString name = QFile::decodeName(QByteArray::fromStdString(file.native()));
+    QFile device(name);
+    if (!openSkinFile(device)) {
         return {};
     }
     // The pixels stored beside a large face, when they were made from this
     // very picture, spare decoding it.
-    QFile stored(device.fileName() + QStringLiteral(".pixels"));
-    if (stored.open(QIODevice::ReadOnly)) {
+    QFile stored(name + QStringLiteral(".pixels"));
+    if (openSkinFile(stored)) {
         const QByteArray picture = device.readAll();
         QImage image = decodeSkinPixels(stored.readAll(), picture);
         if (!image.isNull()) {

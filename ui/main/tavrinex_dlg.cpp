@@ -23,7 +23,6 @@
 #include "model/config_image.h"
 #include "model/image_file.h"
 #include "model/key_function.h"
-#include "platform/text_format.h"
 #include "ui/controls/field_style.h"
 #include "ui/controls/skin_picture.h"
 #include "ui/lighting_panel/lighting_panel.h"
@@ -288,12 +287,8 @@ void CTavrinexDlg::showKeyboardState() {
         absence_->hide();
         return;
     }
-    const int language = GetLanguageIndex();
-    std::string text = GetText("MAIN_NO_DEVICE_PROMPT", language);
-    if (const std::optional<device::KeyboardAccessProblem> problem =
-            device::keyboardAccessProblem()) {
-        text = platform::formatText(GetText("KEYBOARD_NO_ACCESS", language), problem->node);
-    }
+    const std::string text =
+        device::keyboardAbsenceText(device::keyboardAccessProblem(), GetLanguageIndex());
     absence_->showReason(QString::fromStdString(text));
 }
 

@@ -3,35 +3,28 @@
 #include <QMetaObject>
 #include <QWidget>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
+#include <string_view>
 
-#include "app/app_paths.h"
 #include "app/app_shared.h"
 #include "app/language_texts.h"
 #include "device/command_set.h"
-#include "platform/launcher.h"
 #include "platform/prompts.h"
-#include "ui/controls/base_dialog.h"
+#include "platform/text_format.h"
 
 namespace tavrinex::ui {
 namespace {
 
-// The firmware upgrade package in the help folder: a setting, with the
-// shipped package's name as default.
-std::string upgradePackageName() {
-    std::string name =
-        "Upgrade-QT40Z17B-1-Brellic-7310-D-US-UK-BR-Global-Vornex-X-QWRSTU-V0101-20241015(release)"
-        ".exe";
-    if (const auto& key = appShared().settingsKey) {
-        std::string value;
-        if (key->readString("UpgradePackage", value) == platform::ValueStatus::Ok &&
-            !value.empty()) {
-            name = value;
-        }
+// The firmware the keyboard reports in its settings block (0 when it cannot
+// be read: then nothing is said).
+unsigned firmwareVersion() {
+    device::SettingsBlock block{};
+    if (device::ReadSettingsBlock(block) != device::CommandResult::Ok) {
+        return 0;
     }
-    return name;
+    const unsigned low = block[device::kSettingsFirmwareVersion];
+    const unsigned high = block[device::kSettingsFirmwareVersion + 1];
+    return low | high << 8;
 }
 
 }  // namespace
@@ -95,29 +88,23 @@ void TrayPresence::showWindow() {
 
 void TrayPresence::openOnRequest() {
     openWindow();
-    device::SettingsBlock block{};
-    unsigned version = 0;
-    if (device::ReadSettingsBlock(block) == device::CommandResult::Ok) {
-        version = block[device::kSettingsFirmwareVersion] |
-                  block[device::kSettingsFirmwareVersion + 1] << 8;
-    }
-    if (version == 0 || version > 0x0100) {
+    // Said once per attachment, not at every second start: the version
+    // does not change while the keyboard stays plugged in.
+    if (appShared().lastDeviceCount.load() == 0 || firmwareTold_.exchange(true)) {
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const platform::PromptAnswer answer =
-        host_.prompts().showMessage({"The current version is too low!", "Version update",
-                                     platform::MessageButtons::OkCancel, 0, false});
-    if (answer != platform::PromptAnswer::Ok) {
-        CBaseDialog::endProcess(0);
+    const unsigned version = firmwareVersion();
+    if (version == 0 || version > kLastOldFirmware) {
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const std::filesystem::path package = appPaths().helpFolder / upgradePackageName();
-    if (!platform::startProgram(package.string(), {"In the upgrade"}, appPaths().helpFolder) &&
-        !platform::openWithDesktop(package.string())) {
-        std::fprintf(stderr, "tavrinex: cannot start the upgrade package %s\n", package.c_str());
-    }
+    // The vendor's updater is a Windows program: nothing is started here,
+    // the person is told how to update.
+    const int language = GetLanguageIndex();
+    char shown[8];
+    std::snprintf(shown, sizeof shown, "V%04X", version);
+    (void)host_.prompts().showMessage(
+        {platform::formatText(GetText("FIRMWARE_TOO_OLD", language), std::string_view(shown)),
+         GetText("FIRMWARE_TOO_OLD_TITLE", language), platform::MessageButtons::Ok, 0, false});
 }
 
 void TrayPresence::hideSoon() {
@@ -127,6 +114,9 @@ void TrayPresence::hideSoon() {
 
 void TrayPresence::setConnectionIcon(int icon) {
     connectionIcon_.store(icon);
+    if (icon == device::kIconNoKeyboard) {
+        firmwareTold_.store(false);  // the next keyboard is another attachment
+    }
     QMetaObject::invokeMethod(
         this, [this, icon] { tray_.setTrayIcon(0, icon); }, Qt::QueuedConnection);
 }

@@ -31,8 +31,12 @@ class TrayPresence : public QObject {
     // there).
     void showWindow();
     // Opens the window as asked by the attach worker or another instance,
-    // and offers the upgrade when the keyboard's firmware is too old.
+    // and, once per attachment, says how to update the keyboard's firmware
+    // when it is too old.
     void openOnRequest();
+    // Firmware up to this version is too old (the vendor's current
+    // firmware is V0101).
+    static constexpr unsigned kLastOldFirmware = 0x0100;
 
     // The icon's tip and menu in the language of `languageIndex`.
     void applyLanguage(int languageIndex);
@@ -51,6 +55,8 @@ class TrayPresence : public QObject {
     CTrayIcon tray_;
     std::atomic<bool> ready_{false};
     std::atomic<int> connectionIcon_{device::kIconNoKeyboard};
+    // The old firmware was told about for the keyboard attached now.
+    std::atomic<bool> firmwareTold_{false};
 };
 
 }  // namespace tavrinex::ui
