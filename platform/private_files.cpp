@@ -52,14 +52,6 @@ void tightenTree(const std::filesystem::path& folder, int depth) {
     }
 }
 
-std::filesystem::path stateHome() {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') {
-        return state;
-    }
-    return homeFolder() / ".local" / "state";
-}
-
 }  // namespace
 
 int createPrivateFolders(const std::filesystem::path& folder) {
