@@ -1278,8 +1278,9 @@ TEST_F(TavrinexctlFaults, ARestoreKilledMidWriteIsFoundByTheNextCommand) {
     ok({"macro", "remove", "one"});
     ok({"key", "B", "disable"});
 
-    // 20 ms a report: the write takes well over a second.
-    const pid_t pid = start({"--virtual", "restore", file}, {"HIDSERV_VIRTUAL_LATENCY_US=20000"});
+    // 50 ms a report: the write takes seconds, so that the kill falls in
+    // its middle even on a loaded machine.
+    const pid_t pid = start({"--virtual", "restore", file}, {"HIDSERV_VIRTUAL_LATENCY_US=50000"});
     const std::filesystem::path journal = state_.path() / "tavrinex" / "journal";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::filesystem::path entry;
@@ -1293,7 +1294,7 @@ TEST_F(TavrinexctlFaults, ARestoreKilledMidWriteIsFoundByTheNextCommand) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_FALSE(entry.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into the macro area
+    std::this_thread::sleep_for(std::chrono::milliseconds(750));  // into the macro area
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     EXPECT_EQ(finish(pid).code, -1);
 
