@@ -118,9 +118,9 @@ TEST_F(ImageFile, ValidationChecksTheHeader) {
     writeBytes(file, shortFile);
     prompts_.answerMessage(platform::PromptAnswer::Ok);
     EXPECT_EQ(ValidateImageFile(file), 0);
-    EXPECT_EQ(prompts_.messageTexts().back(),
-              platform::formatText(GetText("PROFILE_FILE_TRUNCATED", GetLanguageIndex()),
-                                   file.string()));
+    EXPECT_EQ(
+        prompts_.messageTexts().back(),
+        platform::formatText(GetText("PROFILE_FILE_TRUNCATED", GetLanguageIndex()), file.string()));
 
     // Missing, or too short to hold a header block: 0 without a message.
     const std::size_t shown = prompts_.shown().size();
