@@ -1630,6 +1630,23 @@ TEST_F(TavrinexctlWithTheProgram, ACallerThatGivesUpIsToldWhatBecomesOfItsCall) 
         << log;
 }
 
+// Right after its start, and again after each change, the program reads
+// the whole keyboard: a command meanwhile waits for that read to end
+// instead of being sent away to try again (exit 6).
+TEST_F(TavrinexctlWithTheProgram, ACommandWaitsForTheProgramsReadOfTheKeyboard) {
+    ok({"profile", "0"});  // the state file exists from here on
+    // About 20 ms a report: each read of the whole keyboard takes a second.
+    ::setenv("HIDSERV_VIRTUAL_LATENCY_US", "20000", 1);
+    const bool started = startProgram(folder_ / "keyboard.state");
+    ::setenv("HIDSERV_VIRTUAL_LATENCY_US", "0", 1);
+    ASSERT_TRUE(started) << TempFolder::read(folder_ / "program.log");
+    ok({"profile"});
+    ok({"key", "A", "disable"});
+    const Outcome keys = ok({"keys"});
+    EXPECT_NE(keys.out.find("A  disable\n"), std::string::npos) << keys.out;
+    ok({"key", "A", "default"});
+}
+
 // The program ended by force in the middle of a call: the tool says so and
 // ends with an error at once instead of waiting out its timeout.
 TEST_F(TavrinexctlWithTheProgram, AProgramKilledMidCallIsToldAtOnce) {

@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QTimer>
 
 #include <cstdio>
 #include <thread>
@@ -24,6 +25,12 @@
 
 namespace tavrinex::ui {
 namespace {
+
+// How long a call taken in waits, at most, for the window's read or write
+// of the keyboard to end (longer than any such read on a slow link), and
+// how often it looks.
+constexpr int kLongestTurnWaitMs = 60000;
+constexpr int kTurnWaitStepMs = 20;
 
 // Message boxes of a command go into its output, as tavrinexctl prints
 // them; a message from another thread meanwhile (the keyboard arriving)
@@ -230,7 +237,17 @@ void BusService::Command(const QStringList& words, bool json, int& code, QString
 }
 
 void BusService::runTakenCall(const QDBusMessage& call, const QStringList& words, bool json,
-                              const std::string& key) {
+                              const std::string& key, int waitedMs) {
+    // A read or write of the whole configuration takes a second or so (the
+    // first one right after the start, another after each change): the
+    // caller, which waits for its answer anyway, is not sent away with
+    // "try again" meanwhile. Its timeout still takes the call back.
+    if (host_.readingOrWriting() && waitedMs < kLongestTurnWaitMs) {
+        QTimer::singleShot(kTurnWaitStepMs, this, [=, this] {
+            runTakenCall(call, words, json, key, waitedMs + kTurnWaitStepMs);
+        });
+        return;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!tokens_.begin(key)) {
         // Its caller gave up before its turn came: it never runs.

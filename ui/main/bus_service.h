@@ -80,9 +80,10 @@ class BusService : public QObject, protected QDBusContext {
   private:
     bool callerAllowed();
     // Runs a call the gate took in and answers it, unless its caller took
-    // it back first. Window thread.
+    // it back first; while the window reads or writes the keyboard it waits
+    // its turn (`waitedMs` so far). Window thread.
     void runTakenCall(const QDBusMessage& call, const QStringList& words, bool json,
-                      const std::string& key);
+                      const std::string& key, int waitedMs = 0);
     // Runs a typed call: its output on success, a bus error otherwise.
     QString typedCall(std::vector<std::string> words, bool json);
     void refuse(const char* name, const QString& text);

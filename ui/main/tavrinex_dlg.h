@@ -32,8 +32,8 @@
 #include "ui/main/changed_keys_dialog.h"
 #include "ui/main/keyboard_absence.h"
 #include "ui/main/keyboard_map.h"
-#include "ui/main/main_skin_faces.h"
 #include "ui/main/language_menu.h"
+#include "ui/main/main_skin_faces.h"
 #include "ui/main/main_skin_images.h"
 #include "ui/main/main_window_ids.h"
 #include "ui/main/profile_bar.h"
@@ -182,6 +182,7 @@ class CTavrinexDlg : public CBaseDialog,
 
     // BusServiceHost (window_bus_host.cpp)
     std::string busyReason(bool changing) const override;
+    bool readingOrWriting() const override;
     void showKeyboardChanged() override;
 
     // Waits until the attach worker and the tray-icon changes are idle.

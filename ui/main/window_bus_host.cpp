@@ -40,6 +40,10 @@ std::string CTavrinexDlg::busyReason(bool changing) const {
     return {};
 }
 
+bool CTavrinexDlg::readingOrWriting() const {
+    return profileBar_.deviceBusy();
+}
+
 void CTavrinexDlg::showKeyboardChanged() {
     // Once the caller has its answer: the window reads the whole
     // configuration again, which takes longer than most calls.
