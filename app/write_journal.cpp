@@ -221,24 +221,32 @@ WriteJournal::WriteJournal(std::filesystem::path folder, std::string_view keyboa
     copy_ = folder / (name + ".fwc");
 }
 
-WriteJournal WriteJournal::forThisKeyboard() {
+namespace {
+
+std::string hashOf(std::string_view text) {
+    char hash[24];
+    std::snprintf(hash, sizeof hash, "%016llx",
+                  static_cast<unsigned long long>(platform::fnv1a64(
+                      std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()))));
+    return hash;
+}
+
+}  // namespace
+
+WriteJournal WriteJournal::forThisKeyboard(std::string_view keyboardName) {
     const std::filesystem::path folder = platform::stateHome() / "tavrinex" / "journal";
     const char* backend = std::getenv("HIDSERV_BACKEND");
     if (backend == nullptr || std::string_view(backend) != "virtual") {
-        // The library names no keyboard by more than its model: every
-        // keyboard on USB shares one journal.
-        return WriteJournal(folder, "usb");
+        // Without a name (no keyboard yet, an older library) every keyboard
+        // on USB shares one journal.
+        return keyboardName.empty() ? WriteJournal(folder, "usb")
+                                    : WriteJournal(folder, "usb-" + hashOf(keyboardName));
     }
     const char* state = std::getenv("HIDSERV_VIRTUAL_STATE");
     if (state == nullptr || state[0] == '\0') {
         return WriteJournal(folder, "virtual");
     }
-    const std::string_view path(state);
-    char hash[24];
-    std::snprintf(hash, sizeof hash, "%016llx",
-                  static_cast<unsigned long long>(platform::fnv1a64(
-                      std::span(reinterpret_cast<const std::uint8_t*>(path.data()), path.size()))));
-    return WriteJournal(folder, std::string("virtual-") + hash);
+    return WriteJournal(folder, "virtual-" + hashOf(state));
 }
 
 JournalWrite WriteJournal::begin(JournalEntry entry, std::span<const std::uint8_t> image) {

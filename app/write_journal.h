@@ -37,9 +37,11 @@ class WriteJournal {
     WriteJournal(std::filesystem::path folder, std::string_view keyboard);
 
     // The journal of the keyboard the HID service library is told to use:
-    // the USB keyboard, or the virtual keyboard of HIDSERV_VIRTUAL_STATE
-    // (each memory file its own keyboard).
-    static WriteJournal forThisKeyboard();
+    // the USB keyboard `keyboardName` names (as the library tells one from
+    // another; empty: every USB keyboard shares one journal), or the
+    // virtual keyboard of HIDSERV_VIRTUAL_STATE (each memory file its own
+    // keyboard).
+    static WriteJournal forThisKeyboard(std::string_view keyboardName = {});
 
     // Records a write about to begin, with the profile file form of what it
     // sends (`began` is filled in when empty).

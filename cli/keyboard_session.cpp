@@ -149,9 +149,10 @@ app::WriteJournal& KeyboardSession::journal() {
 }
 
 int KeyboardSession::readKeyboard(bool virtualKeyboard, bool json, OpenReads reads) {
-    // The backend is chosen by now: the journal is this keyboard's.
-    journal_ = app::WriteJournal::forThisKeyboard();
     keyboards_ = device::AttachedKeyboardCount();
+    // The backend is chosen and the keyboard counted by now: the journal is
+    // this keyboard's.
+    journal_ = app::WriteJournal::forThisKeyboard(device::attachedKeyboardName());
     if (keyboards_ <= 0) {
         // A keyboard whose nodes this user may not open is not counted; the
         // library tells which node it could not open.

@@ -1,7 +1,9 @@
 #include "device/keyboard_access.h"
 
 #include <cerrno>
+#include <array>
 #include <climits>
+#include <cstdint>
 
 #include "app/language_texts.h"
 #include "device/hidserv_binding.h"
@@ -22,6 +24,20 @@ std::string keyboardAbsenceText(const std::optional<KeyboardAccessProblem>& prob
         GetText(problem->permissionRefused() ? "KEYBOARD_NO_ACCESS" : "KEYBOARD_UNUSABLE",
                 language),
         problem->node);
+}
+
+std::string attachedKeyboardName() {
+    using Name = int (*)(char*, std::uint32_t);
+    const auto name = reinterpret_cast<Name>(hidServSymbol("HidServ_KeyboardName"));
+    if (name == nullptr) {
+        return {};
+    }
+    std::array<char, 512> text{};
+    if (name(text.data(), static_cast<std::uint32_t>(text.size())) <= 0) {
+        return {};
+    }
+    text.back() = '\0';
+    return text.data();
 }
 
 bool libraryTellsAccessProblems() {

@@ -26,6 +26,12 @@ std::optional<KeyboardAccessProblem> keyboardAccessProblem();
 // or the one there may not (or cannot) be opened, in `language`.
 std::string keyboardAbsenceText(const std::optional<KeyboardAccessProblem>& problem, int language);
 
+// What tells the attached keyboard from another of its kind, as the HID
+// service library names it (its USB serial number, else its USB port, or
+// the virtual keyboard's state file); empty when none is attached or the
+// library cannot tell (an older one).
+[[nodiscard]] std::string attachedKeyboardName();
+
 // Whether the bound library tells of such nodes at all (an older one does
 // not): only then does "no problem" mean that none is plugged in.
 [[nodiscard]] bool libraryTellsAccessProblems();

@@ -69,6 +69,9 @@ class Backend {
         node.clear();
         return 0;
     }
+    // What tells the attached keyboard from another of its kind (see
+    // HidServ_KeyboardName), or empty when none is attached.
+    virtual std::string keyboardName() { return {}; }
 };
 
 std::unique_ptr<Backend> makeHidrawBackend();

@@ -120,6 +120,17 @@ class HidrawBackend final : public Backend {
         return nodes.empty() ? -1 : nodes.front()->sendFeature(report);
     }
 
+    std::string keyboardName() override {
+        std::lock_guard lock(mutex_);
+        if (nodes_.empty()) {
+            return {};
+        }
+        const HidrawNodeInfo& info = nodes_.front()->info();
+        // The serial goes with the keyboard to another port; without one,
+        // the port is what stays the same from one plug-in to the next.
+        return info.serial.empty() ? "port:" + info.deviceKey : "serial:" + info.serial;
+    }
+
     int accessProblem(std::string& node) override {
         std::lock_guard lock(mutex_);
         if (refused_.empty()) {

@@ -26,6 +26,8 @@ struct HidrawNodeInfo {
     // Names the physical device the node belongs to (the USB device in
     // sysfs), so that two nodes of one keyboard count as one device.
     std::string deviceKey;
+    // The USB device's serial number; empty when it reports none.
+    std::string serial;
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
     // The node's top-level collections as enumeration lists them.

@@ -70,8 +70,11 @@ class UdevMonitor final : public HidrawMonitor {
 // The sysfs path of the USB device a hidraw node belongs to; the node's own
 // path when it has no USB parent (then the node counts as a device of its
 // own).
-std::string deviceKeyOf(udev* context, const std::string& path, const std::string& name) {
+// Its serial number, when the USB device reports one, goes to `serial`.
+std::string deviceKeyOf(udev* context, const std::string& path, const std::string& name,
+                        std::string& serial) {
     std::string key = path;
+    serial.clear();
     if (context == nullptr) {
         return key;
     }
@@ -84,6 +87,9 @@ std::string deviceKeyOf(udev* context, const std::string& path, const std::strin
             udev_device_get_parent_with_subsystem_devtype(node, "usb", "usb_device")) {
         if (const char* syspath = udev_device_get_syspath(usb)) {
             key = syspath;
+        }
+        if (const char* number = udev_device_get_sysattr_value(usb, "serial")) {
+            serial = number;
         }
     }
     udev_device_unref(node);
@@ -169,7 +175,7 @@ class LinuxHidrawSystem final : public HidrawSystem {
                 node.deviceKey = node.path;
                 continue;
             }
-            node.deviceKey = deviceKeyOf(context, node.path, name);
+            node.deviceKey = deviceKeyOf(context, node.path, name, node.serial);
             node.reportDescriptor = readReportDescriptor(name);
             addDescriptorCollections(node);
         }

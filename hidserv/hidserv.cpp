@@ -236,6 +236,17 @@ int DeleteRequestFromHandle(HidServCallback callback) {
     return lib.subscriptions->endAllFor(callback);
 }
 
+int HidServ_KeyboardName(char* name, uint32_t capacity) {
+    copyCText({}, name, capacity);
+    Backend* backend = library().backend.get();
+    if (backend == nullptr) {
+        return 0;
+    }
+    const std::string text = backend->keyboardName();
+    copyCText(text, name, capacity);
+    return static_cast<int>(text.size());
+}
+
 int HidServ_AccessProblem(char* node, uint32_t capacity) {
     copyCText({}, node, capacity);
     Backend* backend = library().backend.get();

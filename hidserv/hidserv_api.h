@@ -133,6 +133,15 @@ int RequestStatusSetFeature(const HidServSelector* selector, HidServCallback cal
 // every subscription, even when no count changed.
 int HidServ_AccessProblem(char* node, uint32_t capacity);
 
+// What tells the attached keyboard from another one of its kind: its USB
+// serial number ("serial:…") when it has one, else the USB port it is
+// plugged into ("port:…", the device's sysfs path), or for the virtual
+// keyboard its state file ("virtual:…"). Copied to `name` (`capacity`
+// bytes, always NUL-terminated, cut when longer). Returns the length of
+// the whole name, or 0 when no keyboard is attached or the library is not
+// started.
+int HidServ_KeyboardName(char* name, uint32_t capacity);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

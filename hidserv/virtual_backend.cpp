@@ -112,6 +112,7 @@ class VirtualBackend final : public Backend {
     }
 
     int accessProblem(std::string& node) override { return keyboard_->accessProblem(node); }
+    std::string keyboardName() override { return keyboard_->keyboardName(); }
 
     int writeOutput(const Collection& collection, std::span<const std::uint8_t> report,
                     bool /*all: there is one keyboard*/) override {

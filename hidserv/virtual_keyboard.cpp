@@ -180,6 +180,10 @@ int VirtualKeyboard::accessProblem(std::string& node) const {
     return 0;
 }
 
+std::string VirtualKeyboard::keyboardName() const {
+    return plugged_.load() ? "virtual:" + statePath_.string() : std::string();
+}
+
 bool VirtualKeyboard::unplugLocked() {
     if (!plugged_.exchange(false)) {
         return false;

@@ -93,6 +93,8 @@ class VirtualKeyboard {
     // state file's name when that is not a regular file (a FIFO, a device,
     // a folder: the keyboard has no memory it could use); else 0.
     int accessProblem(std::string& node) const;
+    // "virtual:" and the state file, while plugged in; empty otherwise.
+    std::string keyboardName() const;
     bool pressBankKey();
     bool pressLightingKey();
     bool sendConsumer(std::uint16_t code);

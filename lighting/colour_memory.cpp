@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "device/hidserv_binding.h"
+#include "device/keyboard_access.h"
 #include "lighting/lighting_state.h"
 #include "platform/atomic_file.h"
 #include "platform/atomic_write.h"
@@ -124,21 +124,6 @@ bool parseEntryLine(std::string_view line, KeyboardColours& keyboard) {
     return true;  // a key of a later version: left as it is
 }
 
-using LibraryName = int (*)(char*, std::uint32_t);
-
-std::string libraryName() {
-    const auto name = reinterpret_cast<LibraryName>(device::hidServSymbol("HidServ_KeyboardName"));
-    if (name == nullptr) {
-        return {};
-    }
-    std::array<char, 256> text{};
-    if (name(text.data(), static_cast<std::uint32_t>(text.size())) <= 0) {
-        return {};
-    }
-    text.back() = '\0';
-    return text.data();
-}
-
 }  // namespace
 
 bool KeyboardColours::known() const {
@@ -225,7 +210,7 @@ std::filesystem::path colourMemoryFile() {
 }
 
 std::string keyboardIdentity(const device::SettingsBlock& settings) {
-    std::string identity = libraryName();
+    std::string identity = device::attachedKeyboardName();
     identity.push_back('|');
     std::array<std::uint8_t, device::kSettingsBlockSize - 1> steady{};
     std::copy_n(settings.begin(), device::kSettingsActiveProfile, steady.begin());

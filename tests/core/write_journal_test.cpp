@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/atomic_file.h"
@@ -109,6 +111,37 @@ TEST(WriteJournal, AWriteIsUnfinishedUntilItEndsAndItsFilesAreTheUsersAlone) {
     // A damaged entry is ignored, not taken for a write.
     ASSERT_TRUE(platform::writeFileAtomically(journal.entryFile(), "garbage"));
     EXPECT_FALSE(journal.unfinished().has_value());
+}
+
+// Each USB keyboard the library can name keeps its own journal: a write
+// cut off on one is not offered on another one plugged in after it.
+TEST(WriteJournal, EachNamedKeyboardHasItsOwn) {
+    testing::TempFolder folder;
+    const auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    };
+    const std::optional<std::string> backend = saved("HIDSERV_BACKEND");
+    const std::optional<std::string> state = saved("XDG_STATE_HOME");
+    ::unsetenv("HIDSERV_BACKEND");
+    ::setenv("XDG_STATE_HOME", folder.path().c_str(), 1);
+    const std::filesystem::path place = folder.path() / "tavrinex" / "journal";
+    const auto entry = [](std::string_view name) {
+        return app::WriteJournal::forThisKeyboard(name).entryFile();
+    };
+    EXPECT_EQ(entry(""), place / "usb.journal");
+    EXPECT_EQ(entry("serial:0001A7").parent_path(), place);
+    EXPECT_EQ(entry("serial:0001A7"), entry("serial:0001A7"));
+    EXPECT_NE(entry("serial:0001A7"), entry("serial:0001A8"));
+    EXPECT_NE(entry("port:/sys/devices/usb1/1-3"), entry(""));
+    for (const auto& [name, value] :
+         {std::pair{"HIDSERV_BACKEND", backend}, {"XDG_STATE_HOME", state}}) {
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
 }
 
 }  // namespace

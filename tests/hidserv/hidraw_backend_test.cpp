@@ -314,6 +314,10 @@ class Rig {
         std::lock_guard lock(state_->mutex);
         find(path).openError = error;
     }
+    void setSerial(const std::string& path, const std::string& serial) {
+        std::lock_guard lock(state_->mutex);
+        find(path).info.serial = serial;
+    }
     void setDeviceKey(const std::string& path, const std::string& key) {
         std::lock_guard lock(state_->mutex);
         find(path).info.deviceKey = key;
@@ -640,6 +644,28 @@ TEST(HidrawBackendHotplugTest, AccessProblemNamesTheRefusedNodeUntilItOpensOrGoe
     rig.hotplugEvent();
     EXPECT_EQ(accessProblemOf(rig.backend()), (AccessSeen{0, ""}));
     EXPECT_EQ(rig.sink().controlCounts(), (std::vector<int>{1, 1, 1}));
+}
+
+// The keyboard by what tells it from another of its kind: its serial
+// number when it has one (wherever it is plugged in), else its USB port;
+// nothing while no keyboard is open.
+TEST(HidrawBackendHotplugTest, TheKeyboardIsNamedBySerialElseByPort) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    EXPECT_EQ(rig.backend().keyboardName(), "");
+    const std::string node =
+        rig.addNode("/sys/devices/usb1/1-3", {kControlUsage}, kControlOnlyDescriptor);
+    rig.hotplugEvent();
+    EXPECT_EQ(rig.backend().keyboardName(), "port:/sys/devices/usb1/1-3");
+    rig.removeNode(node);
+    const std::string again =
+        rig.addNode("/sys/devices/usb1/1-4", {kControlUsage}, kControlOnlyDescriptor);
+    rig.setSerial(again, "0001A7");
+    rig.hotplugEvent();
+    EXPECT_EQ(rig.backend().keyboardName(), "serial:0001A7");
+    rig.removeNode(again);
+    rig.hotplugEvent();
+    EXPECT_EQ(rig.backend().keyboardName(), "");
 }
 
 // ---- Writing ----

@@ -209,9 +209,12 @@ TEST_F(VirtualKeyboardTest, PluggingChangesTheCountOfEveryCollection) {
         EXPECT_EQ(keyboard.deviceCount(c), 1);
     }
     EXPECT_EQ(keyboard.deviceCount(otherProduct), 0);
+    // Each state file is a keyboard of its own, named while plugged in.
+    EXPECT_EQ(keyboard.keyboardName(), "virtual:" + statePath().string());
 
     keyboard.unplug();
     keyboard.unplug();  // already out: no second event
+    EXPECT_EQ(keyboard.keyboardName(), "");
     EXPECT_EQ(sink_.deviceChanges(), 1);
     for (const Collection& c : {kControlCollection, kConsumerCollection, kLedCollection}) {
         EXPECT_EQ(keyboard.deviceCount(c), 0);

@@ -16,6 +16,7 @@
 #include "app/app_shared.h"
 #include "app/language_texts.h"
 #include "device/command_set.h"
+#include "device/keyboard_access.h"
 #include "lighting/key_colours.h"
 #include "lighting/lighting_device.h"
 #include "lighting/lighting_state.h"
@@ -472,6 +473,10 @@ void ProfileBar::onKeyboardArrived() {
 }
 
 void ProfileBar::takeKeyboardRead(model::KeyboardRead read) {
+    if (!writing_) {
+        // The keyboard in hand has its own journal, now that it can be named.
+        journal_ = app::WriteJournal::forThisKeyboard(device::attachedKeyboardName());
+    }
     // A failed or damaged read is told to the person by the install itself.
     (void)model::InstallKeyboardRead(std::move(read), false);
     markActiveProfile();
