@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "support/child_processes.h"
+#include "support/named_events_lock.h"
 #include "support/temp_folder.h"
 
 namespace tavrinex::platform {
@@ -162,6 +163,7 @@ TEST(InstanceControl, TheRunningInstanceReceivesItsMessages) {
 // Per user in a namespace all users share; one a killed run left is
 // replaced by a fresh one, not signalled.
 TEST(InstanceControl, NamedEventsArePerUserExistWhileHeldAndAreRemovedAfter) {
+    const tavrinex::testing::NamedEventsLock alone;
     EXPECT_EQ(namedEventName(1), "Tavrinex_Event_Main_01");
     EXPECT_EQ(namedEventName(212), "Tavrinex_Event_Main_212");
     const std::string last = "/Tavrinex_Event_Main_212." + std::to_string(::getuid());
@@ -191,6 +193,7 @@ TEST(InstanceControl, NamedEventsArePerUserExistWhileHeldAndAreRemovedAfter) {
 
 // Killed by a signal, the process removes them on its way out.
 TEST(InstanceControl, NamedEventsGoWhenTheProcessIsEndedByASignal) {
+    const tavrinex::testing::NamedEventsLock alone;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         const pid_t child = ::fork();
         if (child == 0) {

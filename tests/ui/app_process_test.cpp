@@ -18,6 +18,7 @@
 
 #include "platform/instance_control.h"
 #include "platform/instance_lock.h"
+#include "support/named_events_lock.h"
 #include "support/private_home.h"
 #include "support/temp_folder.h"
 #include "x_server.h"
@@ -146,6 +147,7 @@ class AppProcessTest : public QObject {
     }
     void aSignalEndsTheProgramAndLeavesNothingBehind() {
         QFETCH(int, signal);
+        const tavrinex::testing::NamedEventsLock alone;  // the program makes them
         TempFolder folder;
         qputenv("HIDSERV_VIRTUAL_STATE", (folder / "keyboard.state").c_str());
         const std::filesystem::path bin = TAVRINEX_BIN_DIR;
