@@ -2,23 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/text_format.h"
+
 namespace tavrinex::cli {
-namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-}  // namespace
 
 std::optional<long long> parseNumber(std::string_view text, long long low, long long high,
                                      bool hex) {
@@ -37,7 +23,7 @@ std::optional<long long> parseNumber(std::string_view text, long long low, long 
     }
     long long value = 0;
     for (char c : text) {
-        const int digit = hexDigit(c);
+        const int digit = platform::hexDigit(c);
         if (digit < 0 || digit >= base) {
             return std::nullopt;
         }
@@ -61,8 +47,8 @@ std::optional<lighting::Colour> parseColour(std::string_view text) {
     }
     int bytes[3];
     for (int i = 0; i < 3; ++i) {
-        const int high = hexDigit(text[2 * i]);
-        const int low = hexDigit(text[2 * i + 1]);
+        const int high = platform::hexDigit(text[2 * i]);
+        const int low = platform::hexDigit(text[2 * i + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

@@ -13,6 +13,7 @@
 #include "platform/atomic_write.h"
 #include "platform/diagnostics.h"
 #include "platform/paths.h"
+#include "platform/text_format.h"
 
 namespace tavrinex::lighting {
 namespace {
@@ -36,19 +37,6 @@ std::string hexOf(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The bytes of an even run of hex digits; nothing when it is not one.
 std::optional<std::string> bytesOfHex(std::string_view text) {
     if (text.size() % 2 != 0) {
@@ -56,8 +44,8 @@ std::optional<std::string> bytesOfHex(std::string_view text) {
     }
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexDigit(text[i]);
-        const int low = hexDigit(text[i + 1]);
+        const int high = platform::hexDigit(text[i]);
+        const int low = platform::hexDigit(text[i + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

@@ -17,6 +17,9 @@ namespace tavrinex::platform {
 std::string formatText(std::string_view format, long long value);
 std::string formatText(std::string_view format, std::string_view value);
 
+// The value of a hexadecimal digit in either case, or -1.
+[[nodiscard]] int hexDigit(char c);
+
 // How much of a text from outside (an argument, a path) a message repeats.
 inline constexpr std::size_t kEchoLimit = 200;
 // How long one error message may grow (its own words and what it repeats).
