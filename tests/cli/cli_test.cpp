@@ -1283,18 +1283,20 @@ TEST_F(TavrinexctlFaults, ARestoreKilledMidWriteIsFoundByTheNextCommand) {
     const pid_t pid = start({"--virtual", "restore", file}, {"HIDSERV_VIRTUAL_LATENCY_US=50000"});
     const std::filesystem::path journal = state_.path() / "tavrinex" / "journal";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // The copy marks a write begun: the journal's entry is there already,
+    // ended, from the changes above.
     std::filesystem::path entry;
     while (entry.empty() && std::chrono::steady_clock::now() < end) {
         std::error_code ignored;
         for (const auto& found : std::filesystem::directory_iterator(journal, ignored)) {
-            if (found.path().extension() == ".journal") {
-                entry = found.path();
+            if (found.path().extension() == ".fwc") {
+                entry = std::filesystem::path(found.path()).replace_extension(".journal");
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_FALSE(entry.empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(750));  // into the macro area
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // into the macro area
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     EXPECT_EQ(finish(pid).code, -1);
 
