@@ -46,7 +46,7 @@ constexpr Collection kCollections[] = {kControlCollection,
                                        kLedCollection,
                                        {kKeyboardVendor, kKeyboardProduct, 0x0001, 0x0006}};
 
-struct NodeSpec {
+struct ListedNode {
     HidrawNodeInfo info;
     int openError = 0;
 };
@@ -66,26 +66,26 @@ bool has(const HidrawNodeInfo& info, const Collection& c) {
                      HidrawUsage{c.usagePage, c.usage}) != info.collections.end();
 }
 
-int openErrorOf(const std::vector<NodeSpec>& listed, const std::string& path) {
-    for (const NodeSpec& spec : listed) {
-        if (spec.info.path == path) {
-            return spec.openError;
+int openErrorOf(const std::vector<ListedNode>& listed, const std::string& path) {
+    for (const ListedNode& node : listed) {
+        if (node.info.path == path) {
+            return node.openError;
         }
     }
     return ENOENT;
 }
 
 // The state after each event, worked out from the lists alone.
-std::vector<Expected> expectations(const std::vector<std::vector<NodeSpec>>& events) {
+std::vector<Expected> expectations(const std::vector<std::vector<ListedNode>>& events) {
     std::vector<Expected> result;
     std::vector<HidrawNodeInfo> open;
     std::vector<std::pair<std::string, int>> refused;
     Expected state;
     for (std::size_t e = 0; e < events.size(); ++e) {
-        const std::vector<NodeSpec>& listed = events[e];
+        const std::vector<ListedNode>& listed = events[e];
         const auto isListed = [&](const HidrawNodeInfo& info) {
             return std::any_of(listed.begin(), listed.end(),
-                               [&](const NodeSpec& spec) { return spec.info == info; });
+                               [&](const ListedNode& node) { return node.info == info; });
         };
         std::vector<HidrawNodeInfo> now;
         bool changed = false;
@@ -97,16 +97,16 @@ std::vector<Expected> expectations(const std::vector<std::vector<NodeSpec>>& eve
             }
         }
         std::vector<std::pair<std::string, int>> refusedNow;
-        for (const NodeSpec& spec : listed) {
-            if (std::find(now.begin(), now.end(), spec.info) != now.end()) {
+        for (const ListedNode& node : listed) {
+            if (std::find(now.begin(), now.end(), node.info) != now.end()) {
                 continue;
             }
-            const int error = openErrorOf(listed, spec.info.path);
+            const int error = openErrorOf(listed, node.info.path);
             if (error == 0) {
-                now.push_back(spec.info);
+                now.push_back(node.info);
                 changed = true;
             } else if (error == EACCES || error == EPERM) {
-                refusedNow.emplace_back(spec.info.path, error);
+                refusedNow.emplace_back(node.info.path, error);
             }
         }
         // The first look (the start) tells no one.
@@ -157,7 +157,7 @@ class Sink final : public EventSink {
 };
 
 struct Script {
-    std::vector<std::vector<NodeSpec>> events;
+    std::vector<std::vector<ListedNode>> events;
     std::vector<Expected> expected;
     Backend* backend = nullptr;
     Sink* sink = nullptr;
@@ -218,8 +218,8 @@ class System final : public HidrawSystem {
         script_.enumerated.notify_all();
         current_ = e;
         std::vector<HidrawNodeInfo> listed;
-        for (const NodeSpec& spec : script_.events[e]) {
-            listed.push_back(spec.info);
+        for (const ListedNode& node : script_.events[e]) {
+            listed.push_back(node.info);
         }
         return listed;
     }
@@ -233,8 +233,8 @@ class System final : public HidrawSystem {
     std::size_t current_ = 0;
 };
 
-std::vector<std::vector<NodeSpec>> parse(std::span<const std::uint8_t> input) {
-    std::vector<std::vector<NodeSpec>> events;
+std::vector<std::vector<ListedNode>> parse(std::span<const std::uint8_t> input) {
+    std::vector<std::vector<ListedNode>> events;
     const auto take = [&]() -> int {
         if (input.empty()) {
             return -1;
@@ -244,7 +244,7 @@ std::vector<std::vector<NodeSpec>> parse(std::span<const std::uint8_t> input) {
         return value;
     };
     while (!input.empty() && events.size() < 16) {
-        std::vector<NodeSpec>& listed = events.emplace_back();
+        std::vector<ListedNode>& listed = events.emplace_back();
         const int count = take() % 8;
         for (int n = 0; n < count; ++n) {
             const int flags = take();
@@ -254,26 +254,26 @@ std::vector<std::vector<NodeSpec>> parse(std::span<const std::uint8_t> input) {
             if (number < 0) {
                 break;
             }
-            NodeSpec spec;
-            spec.info.vendorId = (flags & 1) ? 0x046D : kKeyboardVendorId;
-            spec.info.productId = (flags & 2) ? 0x5005 : kKeyboardProductId;
+            ListedNode node;
+            node.info.vendorId = (flags & 1) ? 0x046D : kKeyboardVendorId;
+            node.info.productId = (flags & 2) ? 0x5005 : kKeyboardProductId;
             static constexpr int kErrors[] = {0, EACCES, EPERM, ENOENT};
-            spec.openError = kErrors[(flags >> 2) & 3];
-            spec.info.deviceKey = "/sys/devices/usb1/1-" + std::to_string(device % 4);
+            node.openError = kErrors[(flags >> 2) & 3];
+            node.info.deviceKey = "/sys/devices/usb1/1-" + std::to_string(device % 4);
             for (std::size_t c = 0; c < std::size(kCollections); ++c) {
                 if (collections & (1 << c)) {
-                    spec.info.collections.push_back(
+                    node.info.collections.push_back(
                         {kCollections[c].usagePage, kCollections[c].usage});
                 }
             }
             if (flags & 0x10) {
                 const std::size_t length = std::min<std::size_t>(number % 16, input.size());
-                spec.info.path.assign(input.begin(), input.begin() + length);
+                node.info.path.assign(input.begin(), input.begin() + length);
                 input = input.subspan(length);
             } else {
-                spec.info.path = "/dev/hidraw" + std::to_string(number % 8);
+                node.info.path = "/dev/hidraw" + std::to_string(number % 8);
             }
-            listed.push_back(std::move(spec));
+            listed.push_back(std::move(node));
         }
     }
     return events;
@@ -299,8 +299,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (const auto& listed : script.events) {
-        for (const NodeSpec& spec : listed) {
-            checkName(spec.info.path);
+        for (const ListedNode& node : listed) {
+            checkName(node.info.path);
         }
     }
     // One more look at the last list checks the state the last event left.
