@@ -12,6 +12,7 @@
 #include "model/key_function.h"
 #include "model/little_endian.h"
 #include "platform/file_descriptor.h"
+#include "platform/regular_file.h"
 
 namespace tavrinex::model {
 
@@ -239,8 +240,12 @@ std::string imageBodyProblem(std::span<const std::uint8_t> bytes) {
 
 ImageFileRead readImageFile(const std::filesystem::path& file) {
     ImageFileRead read;
-    platform::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    platform::FileDescriptor fd(platform::openRegularFile(file));
     if (fd.get() < 0) {
+        if (errno == EINVAL) {
+            read.problem = ImageFileProblem::NotRegular;
+            return read;
+        }
         read.error = errno;
         read.problem = errno == ENOENT || errno == ENOTDIR ? ImageFileProblem::Missing
                                                            : ImageFileProblem::CannotOpen;
@@ -250,10 +255,6 @@ ImageFileRead readImageFile(const std::filesystem::path& file) {
     if (::fstat(fd.get(), &info) != 0) {
         read.error = errno;
         read.problem = ImageFileProblem::CannotOpen;
-        return read;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        read.problem = ImageFileProblem::NotRegular;
         return read;
     }
     read.size = static_cast<std::uint64_t>(info.st_size);
