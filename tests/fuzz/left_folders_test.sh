@@ -17,8 +17,13 @@ if [[ -z "${TAVRINEX_OWN_MOUNTS:-}" ]]; then
   fi
   exec env TAVRINEX_OWN_MOUNTS=1 unshare --user --map-root-user --mount bash "$0" "$@"
 fi
+# The build (a clone in /tmp, say) may lie under what is covered next: the
+# targets and the corpus are reached through descriptors opened before.
+exec 3<"$fuzz" 4<"$corpus"
 mount -t tmpfs tmpfs /tmp
 mount -t tmpfs tmpfs /dev/shm
+fuzz="/proc/$$/fd/3"
+corpus="/proc/$$/fd/4"
 unset TMPDIR
 
 left() { find /tmp /dev/shm -mindepth 1 -maxdepth 1 -name 'tavrinex-*' | sort; }
